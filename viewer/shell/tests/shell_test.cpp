@@ -1,5 +1,7 @@
 // The window on the offscreen platform: start-up and its failures, opening sessions of
 // each kind, the journal, trace, setups and alarm pages, settings, drops and recent files.
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
@@ -32,6 +35,7 @@
 #include "marnel/codec/journal_writer.h"
 #include "session/cp1251.h"
 #include "session/date_time.h"
+#include "session/file_log.h"
 #include "session/stream_writer.h"
 #include "settings.h"
 #include "setup_pages.h"
@@ -58,7 +62,7 @@ class ProgramFolder {
   }
   fs::path Path() const { return dir_.path().toStdString(); }
   QString QPath() const { return dir_.path(); }
-  void Remove(const char* relative) const { fs::remove(Path() / relative); }
+  void Remove(const char* relative) const { fs::remove_all(Path() / relative); }
   QString Write(const std::string& name, const std::string& bytes) const {
     const fs::path p = Path() / "sessions" / name;
     fs::create_directories(p.parent_path());
@@ -92,7 +96,11 @@ std::unique_ptr<TFM> StartWindow(const ProgramFolder& folder, Boxes& boxes) {
 
 // --- session files -------------------------------------------------------------------
 
-std::string XmlSession(const std::string& version, const std::string& values = {}) {
+// One value the parsers pass over: a session needs at least one.
+const std::string kOneValue =
+    "<Value VariableId=\"9999\" VariableValueTime=\"0 0 0 0 0 0\">1</Value>\r\n";
+
+std::string XmlSession(const std::string& version, const std::string& values = kOneValue) {
   return Utf8ToCp1251(
       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<SessionReadedData "
       "CSCSoftwareVersion=\"" +
@@ -222,6 +230,8 @@ class ShellTest : public QObject {
   void SessionKindsDecidePagesTitleAndLayout();
   void FailedLoadsLeaveTheViewsCleared_data();
   void FailedLoadsLeaveTheViewsCleared();
+  void CutFilesShowWhatTheyHoldAndSaySo_data();
+  void CutFilesShowWhatTheyHoldAndSaySo();
   void AlarmPageListsAlarmsAndContexts();
   void SettingsRoundTrip();
   void DebugKeyShowsTheDiagnosticPages_data();
@@ -230,6 +240,7 @@ class ShellTest : public QObject {
   void CommandLineFileOpensAtTheFirstShow();
   void SamplesShowWhatTheGeneratorWrote_data();
   void SamplesShowWhatTheGeneratorWrote();
+  void ScreenshotModeOpensALargeSessionOnce();
 };
 
 void ShellTest::StartUpShowsTheInitialPagesAndActions() {
@@ -280,6 +291,9 @@ void ShellTest::MissingLibraryOrDictionaryEndsStartUp_data() {
                            << "VocFormat.xml";
   QTest::newRow("events") << "Dictionary/Dictionary/VocEvent.xml"
                           << "VocEvent.xml";
+  // One box naming the folder, not one per dictionary.
+  QTest::newRow("dictionary folder") << "Dictionary"
+                                     << "Папка словарей \"%1/Dictionary\" не найдена.";
 }
 
 void ShellTest::MissingLibraryOrDictionaryEndsStartUp() {
@@ -291,7 +305,7 @@ void ShellTest::MissingLibraryOrDictionaryEndsStartUp() {
   auto w = MakeWindow(boxes);
   QVERIFY(!w->Start(folder.QPath()));
   QCOMPARE(boxes.texts.size(), 1);
-  QVERIFY2(boxes.texts[0].contains(names), qPrintable(boxes.texts[0]));
+  QVERIFY2(boxes.texts[0].contains(names.arg(folder.QPath())), qPrintable(boxes.texts[0]));
   QVERIFY2(boxes.texts[0].endsWith(QStringLiteral("Продлжение работы невозможно!")),
            qPrintable(boxes.texts[0]));
 }
@@ -496,49 +510,203 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
            QStringLiteral(" Ia,А"));
 }
 
+// The damaged inputs of the window and the command line; each names its file, bytes
+// (none: a path that is not a file) and the cause the user must read.
 void ShellTest::FailedLoadsLeaveTheViewsCleared_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("bytes");
-  QTest::addColumn<QString>("box");
-  QTest::newRow("missing file") << "absent.xml" << QByteArray() << "";
-  QTest::newRow("unknown extension") << "s.txt" << QByteArray("x") << "";
-  QTest::newRow("wrong root") << "r.xml" << QByteArray("<?xml version=\"1.0\"?><Other/>") << "";
-  QTest::newRow("broken xml") << "b.xml" << QByteArray("<SessionReadedData><Value") << "";
-  QTest::newRow("damaged container") << "d.Z5K" << QByteArray("short") << "Kalmet";
+  QTest::addColumn<QString>("cause");
+  const QString notSession = QStringLiteral("Это не файл сеанса: ");
+  std::string random(4000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  const QByteArray noise = QByteArray::fromStdString(random);
+  const std::string header = Z5KHeader();
+  QTest::newRow("missing file") << "absent.xml" << QByteArray() << "Файл не найден";
+  QTest::newRow("folder") << "folder.Z5K" << QByteArray() << "Это папка, а не файл сеанса";
+  QTest::newRow("unknown extension")
+      << "s.txt" << QByteArray("x")
+      << "Неизвестный тип файла «.txt»: ожидается .xml, .Z4K или .Z5K";
+  QTest::newRow("declaration without encoding")
+      << "d.xml" << QByteArray("<?xml version=\"1.0\"?><Other/>")
+      << "В объявлении XML не указана кодировка (значит, UTF-8), ожидается «windows-1251»";
+  QTest::newRow("wrong root") << "r.xml" << QByteArray("<Other><Value/></Other>")
+                              << notSession + "корневой элемент «Other» вместо «SessionReadedData»";
+  QTest::newRow("broken xml") << "b.xml" << QByteArray("<SessionReadedData><Value")
+                              << notSession +
+                                     "не прочитано ни одной переменной (ошибка XML в "
+                                     "позиции ";
+  QTest::newRow("empty xml") << "e.xml" << QByteArray()
+                             << notSession + "ошибка XML в позиции 0: нет корневого элемента";
+  QTest::newRow("text file") << "t.xml" << QByteArray("Journal of the pump\r\n")
+                             << notSession + "ошибка XML в позиции 20: нет корневого элемента";
+  QTest::newRow("unreadable file") << "locked.Z4K" << QByteArray("x") << "Нет доступа к файлу";
+  QTest::newRow("random xml") << "n.xml" << noise << notSession;
+  QTest::newRow("utf-8 xml") << "u.xml"
+                             << QByteArray(
+                                    "<?xml version='1.0' encoding='utf-8'?>\n"
+                                    "<SessionReadedData/>")
+                             << "Файл записан в кодировке «utf-8», ожидается «windows-1251»";
+  QTest::newRow("xml without values")
+      << "v.xml" << QByteArray::fromStdString(XmlSession("2.13.4", ""))
+      << notSession + "не прочитано ни одной переменной";
+  QTest::newRow("empty Z4K") << "e.Z4K" << QByteArray() << notSession + "в нём нет ни одной записи";
+  QTest::newRow("random Z4K") << "n.Z4K" << noise
+                              << notSession + "данные обрываются в первой же записи";
+  QTest::newRow("short Z5K") << "d.Z5K" << QByteArray("short") << "Неверный формат заголовка";
+  QTest::newRow("zero-section Z5K")
+      << "z.Z5K" << QByteArray::fromStdString(header) << notSession + "в нём нет ни одной записи";
+  QTest::newRow("damaged Z5K") << "s.Z5K"
+                               << QByteArray::fromStdString(header +
+                                                            std::string("\x03\xFF\x00\x00\x00x", 6))
+                               << "Неверный размер секции";
+  QTest::newRow("random Z5K") << "n.Z5K" << noise << "";
 }
 
+// A good session with alarms first, so that anything left of it would show; then the
+// damaged input: one box naming the file and the cause, the window as before any session
+// and enabled, the file untouched.
 void ShellTest::FailedLoadsLeaveTheViewsCleared() {
   QFETCH(QString, name);
   QFETCH(QByteArray, bytes);
-  QFETCH(QString, box);
+  QFETCH(QString, cause);
   ProgramFolder folder;
   Boxes boxes;
   auto w = StartWindow(folder, boxes);
   QVERIFY(w);
-  // A good session first, so that anything left of it would show.
-  w->OpenSession(folder.Write("good.Z5K", Z5KContainer(Stream(3, 5, 2), Slices(3))));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 3);
+  w->OpenSession(QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.Z5K"));
+  QVERIFY(w->FrameJournal()->Model().rowCount() > 0);
   QVERIFY(VisibleTabs(w->Setups()) >= 1 && !w->Setups()->isTabVisible(0));
-  AlarmLog().ParsingAlarmLog(AlarmImage({{"Перегруз", "12.03.2024 10:15:00", {}}}));
   QVERIFY(w->PageControl()->isTabVisible(kPageAlarms));
+  QVERIFY(w->windowTitle() != QStringLiteral("Kalmet"));
+  QVERIFY(boxes.texts.isEmpty());
 
-  const QString file = bytes.isEmpty() ? folder.QPath() + "/" + name
-                                       : folder.Write(name.toStdString(), bytes.toStdString());
+  QString file = folder.QPath() + "/sessions/" + name;
+  if (name.startsWith(QStringLiteral("folder"))) {
+    QDir().mkpath(file);
+  } else if (!name.startsWith(QStringLiteral("absent"))) {
+    file = folder.Write(name.toStdString(), bytes.toStdString());
+  }
+  if (name.startsWith(QStringLiteral("locked"))) {
+    // The superuser reads any file.
+    if (::geteuid() == 0) QSKIP("run as the superuser: every file is readable");
+    QFile::setPermissions(file, {});
+  }
+  const QFileInfo before(file);
+  QStringList log;
+  SetLogObserver(
+      [&log](std::string_view line) { log << QString::fromUtf8(line.data(), line.size()); });
   w->OpenSession(file);
-  QCOMPARE(boxes.captions.join(','), box);
+  SetLogObserver(nullptr);
+
+  QCOMPARE(boxes.texts.size(), 1);
+  QCOMPARE(boxes.captions.join(','), QStringLiteral("Kalmet"));
+  const QString prefix = "Не удалось открыть файл сеанса \"" + file + "\". ";
+  QVERIFY2(boxes.texts[0].startsWith(prefix + cause), qPrintable(boxes.texts[0]));
+  QVERIFY2(boxes.texts[0].endsWith('.') && !boxes.texts[0].contains('\n'),
+           qPrintable(boxes.texts[0]));
+  // Nothing of either file is shown: title, journal, trace, alarms, setups, pages.
+  const SessionContext& ctx = w->Engine().ctx;
+  QCOMPARE(w->windowTitle(), QStringLiteral("Kalmet"));
   QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
   QCOMPARE(w->FrameTrace()->Model().rowCount(), 0);
   QVERIFY(!w->PageControl()->isTabVisible(kPageAlarms));
+  QCOMPARE(w->Alarms()->RecordList()->rowCount(), 0);
   for (int slot = 1; slot < TSetupPages::kSlots; ++slot) {
     const auto& m = w->Setups()->GridModel(slot);
     for (int r = 0; r < m.rowCount(); ++r) QVERIFY(m.data(m.index(r, 1)).toString().isEmpty());
   }
-  QCOMPARE(w->windowTitle(), QStringLiteral("Kalmet"));
+  QCOMPARE(ctx.slInputData.Count(), 0);
+  QCOMPARE(ctx.slJournal.Count(), 0);
+  QCOMPARE(ctx.iVersionMajor, -1);
+  QVERIFY(w->PageControl()->isTabVisible(kPageGraphArchive));
+  QVERIFY(!w->PageControl()->isTabVisible(kPageCommonChart));
+  QCOMPARE(w->PeriodLabel()->text(), QString());
   QVERIFY(w->PageControl()->isEnabled());
   QVERIFY(w->Action("acOpen")->isEnabled());
   QVERIFY(!w->Loading());
   QCOMPARE(QApplication::overrideCursor(), nullptr);
   QCOMPARE(w->StatusPanel()->text(), QString());
+  QCOMPARE(w->Notice(), nullptr);
+  // The log has the same text.
+  QVERIFY2(log.join('\n').contains(boxes.texts[0]), qPrintable(log.join('\n')));
+  // No input is written to.
+  const QFileInfo after(file);
+  QCOMPARE(after.exists(), before.exists());
+  if (before.isFile() && before.isReadable()) {
+    QCOMPARE(after.lastModified(), before.lastModified());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+  }
+}
+
+void ShellTest::CutFilesShowWhatTheyHoldAndSaySo_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("warnings");
+  QTest::addColumn<int>("rows");
+  const std::string stream = Stream(3, 5, 2);
+  const std::string z5k = Z5KContainer(stream, Slices(4));
+  // Cut inside the last record: five of the six records are read.
+  QTest::newRow("Z4K") << "c.Z4K" << QByteArray::fromStdString(stream.substr(0, stream.size() - 2))
+                       << QStringList{"Файл \"%1\" обрезан: прочитано записей: 5, остальное не "
+                                      "загружено."}
+                       << 0;
+  // Cut in the third of four measurement slices: two are kept.
+  QTest::newRow("Z5K measurement section")
+      << "m.Z5K" << QByteArray::fromStdString(z5k.substr(0, z5k.size() - 96 - 50))
+      << QStringList{"Журнал измерений файла \"%1\" обрезан: прочитано срезов: 2, остальное не "
+                     "загружено."}
+      << 2;
+  // Cut in the data section: the measurement section after it is lost too.
+  const std::string cutStream = Z5KContainer(stream).substr(0, Z5KHeader().size() + 5 + 30);
+  QTest::newRow("Z5K data section")
+      << "d.Z5K" << QByteArray::fromStdString(cutStream)
+      << QStringList{"Файл \"%1\" обрезан: прочитано записей: 2, остальное не загружено.",
+                     "Журнал измерений файла \"%1\" обрезан: прочитано срезов: 0, остальное не "
+                     "загружено."}
+      << 0;
+  const std::string xml = XmlSession("2.13.4", kOneValue + kOneValue);
+  QTest::newRow("xml") << "x.xml" << QByteArray::fromStdString(xml.substr(0, xml.size() - 40))
+                       << QStringList{"Файл \"%1\" обрезан: прочитано записей: 1, остальное не "
+                                      "загружено."}
+                       << 0;
+}
+
+// A file cut short: what it holds is shown, the status panel and a non-modal notice say
+// it is cut and how much was read; no error box; the file untouched.
+void ShellTest::CutFilesShowWhatTheyHoldAndSaySo() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, warnings);
+  QFETCH(int, rows);
+  ProgramFolder folder;
+  Boxes boxes;
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  w->show();
+  const QString file = folder.Write(name.toStdString(), bytes.toStdString());
+  const QDateTime modified = QFileInfo(file).lastModified();
+  w->OpenSession(file);
+  QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+  for (QString& line : warnings) line = line.arg(file);
+  QCOMPARE(w->StatusPanel()->text(), warnings.join(' '));
+  QVERIFY(w->Notice());
+  QVERIFY(w->Notice()->isVisible());
+  QCOMPARE(w->Notice()->windowModality(), Qt::NonModal);
+  QCOMPARE(w->Notice()->text(), warnings.join('\n'));
+  QVERIFY(w->windowTitle() != QStringLiteral("Kalmet"));
+  QCOMPARE(w->FrameJournal()->Model().rowCount(), rows);
+  QVERIFY(w->PageControl()->isEnabled());
+  // The next open closes the notice and clears the panel.
+  w->OpenSession(folder.Write("v1.xml", XmlSession("2.13.4")));
+  QCOMPARE(w->Notice(), nullptr);
+  QCOMPARE(w->StatusPanel()->text(), QString());
+  QCOMPARE(QFileInfo(file).lastModified(), modified);
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), bytes);
 }
 
 void ShellTest::AlarmPageListsAlarmsAndContexts() {
@@ -770,6 +938,44 @@ void ShellTest::SamplesShowWhatTheGeneratorWrote() {
   }
 
   QCOMPARE(w->Unpacked().rowCount(), facts["image-records"].toInt());
+}
+
+// The program itself in screenshot mode on a session large enough that its load pumps
+// messages for a while: it opens the file once, saves the pages after the load and ends
+// cleanly (it used to open twice and save from a timer in the middle of the second load).
+void ShellTest::ScreenshotModeOpensALargeSessionOnce() {
+  ProgramFolder folder;
+  const QString bin = qEnvironmentVariable("KALMET_PROGRAM_DIR", KALMET_PROGRAM_DIR);
+  const QString kalmet = folder.QPath() + "/kalmet";
+  QVERIFY(QFile::copy(bin + "/kalmet", kalmet));
+  const QString session = folder.QPath() + "/big.Z5K";
+  QProcess gen;
+  gen.start(bin + "/kalmet-sessiongen",
+            {"--protocol", "2", "--kind", "z5k", "--seed", "7", "--events", "200000",
+             "--graph-points", "4000", "--slices", "2000", "-o", session});
+  QVERIFY(gen.waitForFinished(60000));
+  QCOMPARE(gen.exitCode(), 0);
+
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  run.setProcessEnvironment(env);
+  const QString shots = folder.QPath() + "/shots";
+  run.start(kalmet, {"--screenshot", shots, session});
+  QVERIFY(run.waitForFinished(60000));
+  QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(run.exitCode(), 0);
+  for (const char* page : {"journal_all", "journal_events", "journal_stops", "setups", "trace"}) {
+    QVERIFY2(QImage(shots + "/" + page + ".png").width() > 0, page);
+  }
+  QDir logs(folder.QPath() + "/Logs");
+  QString text;
+  for (const QString& name : logs.entryList(QDir::Files)) {
+    QFile f(logs.filePath(name));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    text += QString::fromUtf8(f.readAll());
+  }
+  QCOMPARE(text.count(QStringLiteral("Открытие файла ")), 1);
 }
 
 QTEST_MAIN(ShellTest)
