@@ -248,7 +248,9 @@ TEST(LoadXmlSession, ACutDocumentKeepsTheWholeValuesBeforeTheCut) {
     ASSERT_EQ(ctx.slInputData.Count(), whole);
     EXPECT_EQ(ctx.Load.ValuesRead, whole);
     // (The parser forgives some cuts inside the root's end tag; nothing is lost there.)
-    if (cut <= full.rfind("</SessionReadedData")) EXPECT_TRUE(ctx.Load.ValuesCut);
+    if (cut <= full.rfind("</SessionReadedData")) {
+      EXPECT_TRUE(ctx.Load.ValuesCut);
+    }
     for (int i = 0; i < whole; ++i) {
       const int id = 5 + i;
       const TData data = ctx.slInputData.GetValueData(id);
