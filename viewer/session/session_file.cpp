@@ -66,7 +66,9 @@ const char* KindName(TSessionKind kind) {
 }
 
 std::string OpenFailureText(const std::string& fileName, const std::string& cause) {
-  return "Не удалось открыть файл сеанса \"" + fileName + "\". " + cause + ".";
+  std::string text = "Не удалось открыть файл сеанса \"" + fileName + "\". " + cause;
+  if (text.back() != '.') text += '.';
+  return text;
 }
 
 std::string ValuesCutText(const std::string& fileName, int records) {

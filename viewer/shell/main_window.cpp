@@ -86,6 +86,8 @@ TFM::TFM(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFM::~TFM() {
+  // The views let go of the session before the engine frees it.
+  ClearViews();
   if (AlarmLog().OnChanged) AlarmLog().OnChanged = nullptr;
   if (engine_.dicts.Setups) engine_.dicts.Setups->OnChanged = nullptr;
   engine_.ctx.Host = {};

@@ -18,7 +18,7 @@ namespace {
 using testing::LogRecorder;
 using testing::TempDir;
 
-const std::string kReadError = "[xmlLoad] Exception: Stream read error";
+const std::string kReadError = "[xmlLoad] Exception: Ошибка чтения данных";
 
 TDateTime At(int y, int mo, int d, int h, int mi, int s) {
   return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, 0);
