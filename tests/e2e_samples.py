@@ -349,6 +349,19 @@ def check_damaged(runner, _):
                    f"{where}: {err[0]!r} does not start with {prefix!r}")
         expect(snapshot(path) == before, f"{name} was changed")
 
+    # A file the user may not read (the superuser reads any file: run as nobody then).
+    path = os.path.join(folder, "locked.Z4K")
+    with open(path, "wb") as f:
+        f.write(small_stream())
+    os.chmod(path, 0)
+    as_user = {"user": 65534} if os.geteuid() == 0 else {}
+    run = subprocess.run([runner.args.cli, "info", path], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, **as_user)
+    err = run.stderr.decode("utf-8", "replace").splitlines()
+    expect_equal((run.returncode, err),
+                 (1, [f'Не удалось открыть файл сеанса "{path}". Нет доступа к файлу.']),
+                 "locked file")
+
 
 def cut_inputs():
     """(file name, bytes, warnings with {} for the path, info's measurement-slices)."""
