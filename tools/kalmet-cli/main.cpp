@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "cli_command.h"
 #include "exit_codes.h"
@@ -17,21 +18,31 @@ namespace {
 
 constexpr const char* kProgram = "kalmet-cli";
 
+// Characters of a UTF-8 text (for aligning columns).
+size_t Utf8Length(std::string_view text) {
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 void PrintUsage(std::ostream& out) {
   out << "Использование: kalmet-cli КОМАНДА [ФАЙЛ] [ПАРАМЕТРЫ] [--program-dir ПАПКА]\n"
          "              kalmet-cli --help\n"
          "\n"
          "Команды:\n";
+  // Short synopses share one column for the summaries; a long one has its own line.
+  constexpr size_t kColumn = 40;
   size_t width = 0;
-  for (const CliCommand& c : Commands()) width = std::max(width, std::string(c.synopsis).size());
   for (const CliCommand& c : Commands()) {
-    const std::string synopsis = c.synopsis;
-    out << "  " << synopsis;
-    if (synopsis.size() > 40) {
+    if (Utf8Length(c.synopsis) <= kColumn) width = std::max(width, Utf8Length(c.synopsis));
+  }
+  for (const CliCommand& c : Commands()) {
+    const size_t length = Utf8Length(c.synopsis);
+    out << "  " << c.synopsis;
+    if (length > kColumn) {
       out << "\n      " << c.summary << "\n";
     } else {
-      out << std::string(std::min<size_t>(width, 40) - synopsis.size() + 2, ' ') << c.summary
-          << "\n";
+      out << std::string(width - length + 2, ' ') << c.summary << "\n";
     }
   }
   out << "\n"
@@ -45,6 +56,7 @@ void PrintUsage(std::ostream& out) {
          "текст без учёта регистра, обе границы входят во фрагмент.\n"
          "  протоколы 0 и 1: время записи \"гггг.мм.дд чч:мм:сс.ззз\", например\n"
          "    \"2024.03.12 10:15:00.000\"; можно дать начало ключа: --from 2024.03.12\n"
+         "    (длинный ключ больше своего начала: --to 2024.03.12 не берёт записи 12.03)\n"
          "  протокол 2 и срезы журнала измерений: \"$\" и номер записи в 15 шестнадцатеричных\n"
          "    цифрах, например $00000000000002A\n"
          "\n"
