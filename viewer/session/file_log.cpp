@@ -38,11 +38,13 @@ bool Writable(const fs::path& folder) {
   return access(folder.c_str(), W_OK) == 0;
 }
 
-fs::path UserConfigFolder() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+// Logs are state, not configuration: $XDG_STATE_HOME/Kalmet, by default
+// ~/.local/state/Kalmet (the settings go to $XDG_CONFIG_HOME/Kalmet).
+fs::path UserStateFolder() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
     return fs::path(xdg) / "Kalmet";
   if (const char* home = std::getenv("HOME"); home && *home) {
-    return fs::path(home) / ".config" / "Kalmet";
+    return fs::path(home) / ".local" / "state" / "Kalmet";
   }
   return fs::temp_directory_path() / "Kalmet";
 }
@@ -134,7 +136,7 @@ std::string LogTag(std::string_view programFileName) {
 void InitLog(const fs::path& programPath) {
   try {
     fs::path folder = programPath.parent_path();
-    if (!Writable(folder)) folder = UserConfigFolder();
+    if (!Writable(folder)) folder = UserStateFolder();
     InitLog(folder / "Logs", LogTag(programPath.filename().string()));
   } catch (...) {
     LogInstance().reset();

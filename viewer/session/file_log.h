@@ -55,7 +55,8 @@ class TFileLog {
 std::string LogTag(std::string_view programFileName);
 
 // Creates the process-wide log for the program at programPath (its folder receives
-// "Logs"; when that folder is not writable, the user's configuration folder serves).
+// "Logs"; when that folder is not writable, as in an installation, the user's state
+// folder $XDG_STATE_HOME/Kalmet, by default ~/.local/state/Kalmet, receives it).
 void InitLog(const std::filesystem::path& programPath);
 void InitLog(const std::filesystem::path& folder, std::string_view tag);
 void ShutdownLog();

@@ -143,6 +143,11 @@ TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
       ApplyColumns();
     }
   });
+  // A width the user drags is kept for this layout of columns.
+  connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (applyingColumns_ || model_->Cleared() || section < 0) return;
+    if (static_cast<size_t>(section) < widths_.size()) widths_[static_cast<size_t>(section)] = size;
+  });
   // The names span the columns, so a horizontal scroll repaints the whole tree.
   connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, tree_->viewport(),
           qOverload<>(&QWidget::update));
@@ -183,20 +188,31 @@ int TFrameJournal::FocusedRow() const {
 }
 
 void TFrameJournal::ClearTree() {
+  applyingColumns_ = true;
   model_->Clear();
+  applyingColumns_ = false;
   ApplyColumns();
 }
 
 void TFrameJournal::ApplyColumns() {
   QHeaderView* header = tree_->header();
+  applyingColumns_ = true;
   if (!model_->Cleared()) {
     const auto& columns = model_->Rows().Columns();
-    for (size_t i = 0; i < columns.size(); ++i) {
-      header->resizeSection(static_cast<int>(i), columns[i].width);
+    std::vector<std::string> layout;
+    for (const TJournalColumn& c : columns) layout.push_back(c.caption);
+    if (layout != layout_) {
+      layout_ = std::move(layout);
+      widths_.clear();
+      for (const TJournalColumn& c : columns) widths_.push_back(c.width);
+    }
+    for (size_t i = 0; i < widths_.size(); ++i) {
+      header->resizeSection(static_cast<int>(i), widths_[i]);
     }
   } else {
     header->resizeSection(0, 150);
   }
+  applyingColumns_ = false;
   // Newest first shows the mark pointing down; Qt draws that mark for its ascending order.
   header->setSortIndicator(
       0, order_ == TJournalOrder::kNewestFirst ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -214,9 +230,12 @@ void TFrameJournal::Refill() {
     }
     ClearTree();
   }
+  // The rebuilt model resets the header; that is no width the user chose.
+  applyingColumns_ = true;
   model_->Build(ctx_, Mode(), order_, lower_, upper_);
   // Events with values are shown expanded (one layout of the tree for all rows).
   tree_->expandAll();
+  applyingColumns_ = false;
   ApplyColumns();
   tree_->show();
   tree_->setFocus();

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "journal_model.h"
 
@@ -75,6 +76,11 @@ class TFrameJournal : public QWidget {
   std::string lower_;
   std::string upper_;
   TJournalOrder order_ = TJournalOrder::kNewestFirst;
+  // The column captions of the layout shown last and the widths the user gave them: a
+  // refill with the same captions keeps the widths, another layout starts from its own.
+  std::vector<std::string> layout_;
+  std::vector<int> widths_;
+  bool applyingColumns_ = false;
 };
 
 }  // namespace kalmet::shell

@@ -353,14 +353,17 @@ bool TFM::Start(const QString& programFolder) {
 void TFM::LoadSettings() {
   settingsPath_ = SettingsFile(programFolder_);
   const TSettings s = shell::LoadSettings(settingsPath_);
-  QRect g = geometry();
-  if (s.Left) g.moveLeft(*s.Left);
-  if (s.Top) g.moveTop(*s.Top);
-  if (s.Width) g.setWidth(*s.Width);
-  if (s.Height) g.setHeight(*s.Height);
-  if (g != geometry()) {
-    move(g.topLeft());
-    resize(g.size());
+  // Left and Top place the frame (as move() does), Width and Height the client area (as
+  // resize() does): the same quantities SaveSettings writes, so nothing creeps.
+  if (s.Geometry.isEmpty() || !restoreGeometry(s.Geometry)) {
+    QPoint at = pos();
+    if (s.Left) at.setX(*s.Left);
+    if (s.Top) at.setY(*s.Top);
+    QSize size = this->size();
+    if (s.Width) size.setWidth(*s.Width);
+    if (s.Height) size.setHeight(*s.Height);
+    if (at != pos()) move(at);
+    if (size != this->size()) resize(size);
   }
   if (s.WorkDir) workDir_ = *s.WorkDir;
   engine_.ctx.iDebug = s.Debug;
@@ -371,8 +374,11 @@ void TFM::LoadSettings() {
 
 void TFM::SaveSettings() {
   if (settingsPath_.isEmpty()) return;
-  const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  shell::SaveSettings(settingsPath_, g, workDir_, recentFiles_);
+  // The frame's corner and the client size of the normal (not maximized) window.
+  const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  const QRect placement(normal.topLeft() - frameOffset, normal.size());
+  shell::SaveSettings(settingsPath_, placement, saveGeometry(), workDir_, recentFiles_);
 }
 
 void TFM::ShowDebugPages(bool show) {
@@ -468,8 +474,6 @@ void TFM::OpenSession(const QString& fileName) {
   SessionContext& ctx = engine_.ctx;
   WriteLog("Открытие файла " + S(fileName));
   workDir_ = QFileInfo(fileName).absolutePath();
-  recentFiles_ = AddRecentFile(recentFiles_, QFileInfo(fileName).absoluteFilePath());
-  UpdateRecentMenu();
   CloseNotice();
   ClearViews();
   // Nothing of the previous session stays on screen, whatever this load does.
@@ -489,8 +493,10 @@ void TFM::OpenSession(const QString& fileName) {
 
   int exitCode = 0;
   QString failure;
+  bool opened = false;
   try {
     if (engine_.Open(S(fileName))) {
+      opened = true;
       ctx.Host.Status(kStatusJournal);
       ctx.Host.Pump();
       frameJournal_->Refill();
@@ -526,6 +532,11 @@ void TFM::OpenSession(const QString& fileName) {
   pageControl_->setEnabled(true);
   Action("acOpen")->setEnabled(true);
   loading_ = false;
+  // Only a file that opened is worth offering again.
+  if (opened && failure.isEmpty() && exitCode == 0) {
+    recentFiles_ = AddRecentFile(recentFiles_, QFileInfo(fileName).absoluteFilePath());
+    UpdateRecentMenu();
+  }
   if (!failure.isEmpty()) {
     ClearFailedSession();
     ShowMessage(failure, QStringLiteral("Kalmet"));
@@ -655,13 +666,39 @@ void TFM::acExcelExecute() {
       QStringLiteral("Экспорт в Excel в этой версии программы ещё недоступен."));
 }
 
+QString TFM::HelpFile() const {
+  return QDir(programFolder_).filePath(QStringLiteral("Help/kalmet.html"));
+}
+
 void TFM::acHelpExecute() {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(programFolder_).filePath("Kalmet.chm")));
+  const QString file = HelpFile();
+  if (!QFileInfo(file).isFile()) {
+    ShowMessage(QStringLiteral("Файл справки не найден: ") + QDir::toNativeSeparators(file),
+                QStringLiteral("Справка"));
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+    ShowMessage(
+        QStringLiteral("Не удалось открыть справку в браузере: ") + QDir::toNativeSeparators(file),
+        QStringLiteral("Справка"));
+  }
+}
+
+QString TFM::AboutText() const {
+  QString text = QStringLiteral("Kalmet. Версия ") + QStringLiteral(KALMET_VERSION);
+  // Where the program writes, which differs between a copied folder and an installation.
+  if (const TFileLog* log = FileLog()) {
+    text += QStringLiteral("\r\rЖурнал работы: ") +
+            QDir::toNativeSeparators(QString::fromStdString(log->Folder().string()));
+  }
+  if (!settingsPath_.isEmpty()) {
+    text += QStringLiteral("\rНастройки: ") + QDir::toNativeSeparators(settingsPath_);
+  }
+  return text;
 }
 
 void TFM::acAboutExecute() {
-  ShowMessage(QStringLiteral("Kalmet. Версия ") + QStringLiteral(KALMET_VERSION),
-              QStringLiteral("О программе"));
+  ShowMessage(AboutText(), QStringLiteral("О программе"));
 }
 
 void TFM::acPultexExecute() {

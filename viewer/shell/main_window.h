@@ -85,6 +85,10 @@ class TFM : public QMainWindow {
   bool PeriodButtonsShown() const;
   QMenu* RecentMenu() const { return recentMenu_; }
   const QString& SettingsPath() const { return settingsPath_; }
+  // The help page shipped in the program folder, opened in the desktop's browser by F1.
+  QString HelpFile() const;
+  // The about box: the version of the build and the folders of the log and settings.
+  QString AboutText() const;
   const QString& WorkDir() const { return workDir_; }
   bool Loading() const { return loading_; }
   // The non-modal notice of the last load (a file cut short), while it is open.

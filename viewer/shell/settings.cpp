@@ -24,7 +24,10 @@ QString SettingsFile(const QString& programFolder) {
   const QString beside = QDir(programFolder).filePath(QStringLiteral("Kalmet.ini"));
   const QFileInfo file(beside);
   if (file.exists() ? file.isWritable() : QFileInfo(programFolder).isWritable()) return beside;
-  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  // $XDG_CONFIG_HOME/Kalmet, whatever the program file is called; the log's folder is
+  // chosen the same way (beside the program when writable, else the user's folders).
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Kalmet");
   QDir().mkpath(config);
   return QDir(config).filePath(QStringLiteral("Kalmet.ini"));
 }
@@ -40,6 +43,7 @@ TSettings LoadSettings(const QString& file) {
   if (s.contains(QStringLiteral("WorkDir"))) {
     out.WorkDir = s.value(QStringLiteral("WorkDir"), QStringLiteral(".")).toString();
   }
+  out.Geometry = s.value(QStringLiteral("Geometry")).toByteArray();
   out.Debug = Int(s, QStringLiteral("Debug")).value_or(0);
   s.endGroup();
   s.beginGroup(kRecentSection);
@@ -51,14 +55,15 @@ TSettings LoadSettings(const QString& file) {
   return out;
 }
 
-void SaveSettings(const QString& file, const QRect& geometry, const QString& workDir,
-                  const QStringList& recentFiles) {
+void SaveSettings(const QString& file, const QRect& placement, const QByteArray& geometry,
+                  const QString& workDir, const QStringList& recentFiles) {
   QSettings s(file, QSettings::IniFormat);
   s.beginGroup(kSection);
-  s.setValue(QStringLiteral("Left"), geometry.left());
-  s.setValue(QStringLiteral("Top"), geometry.top());
-  s.setValue(QStringLiteral("Width"), geometry.width());
-  s.setValue(QStringLiteral("Height"), geometry.height());
+  s.setValue(QStringLiteral("Left"), placement.left());
+  s.setValue(QStringLiteral("Top"), placement.top());
+  s.setValue(QStringLiteral("Width"), placement.width());
+  s.setValue(QStringLiteral("Height"), placement.height());
+  s.setValue(QStringLiteral("Geometry"), geometry);
   s.setValue(QStringLiteral("WorkDir"), workDir);
   s.endGroup();
   s.remove(kRecentSection);

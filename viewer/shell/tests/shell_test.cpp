@@ -237,6 +237,7 @@ class ShellTest : public QObject {
   void DebugKeyShowsTheDiagnosticPages_data();
   void DebugKeyShowsTheDiagnosticPages();
   void DropAndRecentFilesOpenSessions();
+  void PlacementStaysPutOverRestarts();
   void CommandLineFileOpensAtTheFirstShow();
   void SamplesShowWhatTheGeneratorWrote_data();
   void SamplesShowWhatTheGeneratorWrote();
@@ -421,6 +422,15 @@ void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
   QCOMPARE(f.Order(), TJournalOrder::kNewestFirst);
   QCOMPARE(Name(f, f.FocusedRow()), QStringLiteral("Останов: защита от перегруза"));
   QCOMPARE(f.FocusedRow(), 2);
+
+  // A width the user set survives header clicks, refills and other modes.
+  h->resizeSection(3, 237);
+  click(0);
+  click(3);
+  f.Refill();
+  f.SetMode(TJournalMode::kStops);
+  f.SetMode(TJournalMode::kAll);
+  QCOMPARE(h->sectionSize(3), 237);
 }
 
 void ShellTest::TraceToggledByShiftCtrlSpace() {
@@ -499,6 +509,11 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   QVERIFY(w->PeriodButtonsShown());
   QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 16);
+  // The user's widths stay while the layout does and go when it changes.
+  QHeaderView* header = w->FrameJournal()->Tree()->header();
+  header->resizeSection(4, 333);
+  w->OpenSession(folder.Write("v1.xml", XmlSession("2.13.4")));
+  QCOMPARE(header->sectionSize(4), 333);
 
   // A ".Z4K" of protocol 2.
   w->OpenSession(folder.Write("p2.z4k", Stream(3, 5, 2)));
@@ -508,6 +523,7 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   QVERIFY(pages->isTabVisible(kPageGraphArchive));
   QCOMPARE(w->FrameJournal()->Model().headerData(4, Qt::Horizontal).toString(),
            QStringLiteral(" Ia,А"));
+  QVERIFY(header->sectionSize(4) != 333);
 }
 
 // The damaged inputs of the window and the command line; each names its file, bytes
@@ -844,6 +860,49 @@ void ShellTest::DropAndRecentFilesOpenSessions() {
   QCOMPARE(w->RecentMenu()->actions().size(), 2);
   w->RecentMenu()->actions()[1]->trigger();  // the ".Z5K" again
   QCOMPARE(w->FrameJournal()->Model().rowCount(), 2);
+  QVERIFY(boxes.texts.isEmpty());
+  // A file that does not open is not offered again.
+  w->OpenSession(folder.Write("broken.Z5K", "not a session"));
+  QCOMPARE(boxes.texts.size(), 1);
+  QCOMPARE(w->RecentMenu()->actions().size(), 2);
+  QVERIFY(!w->RecentMenu()->actions()[0]->text().contains(QStringLiteral("broken")));
+}
+
+void ShellTest::PlacementStaysPutOverRestarts() {
+  ProgramFolder folder;
+  const QString ini = folder.QPath() + "/Kalmet.ini";
+  Boxes boxes;
+  // Start, show and close three times: the second and third start where the first ended.
+  QList<QRect> frames, clients;
+  for (int run = 0; run < 3; ++run) {
+    auto w = StartWindow(folder, boxes);
+    QVERIFY(w);
+    if (run == 0) {
+      w->resize(820, 610);
+      w->move(130, 95);
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    frames << w->frameGeometry();
+    clients << w->geometry();
+    w->close();
+  }
+  QCOMPARE(frames[1], frames[0]);
+  QCOMPARE(frames[2], frames[0]);
+  QCOMPARE(clients[2], clients[0]);
+  QCOMPARE(clients[0].size(), QSize(820, 610));
+  // The four keys alone (a file written before Qt's record was kept) give the same place:
+  // Left and Top are the frame's corner, Width and Height the client area.
+  const TSettings saved = LoadSettings(ini);
+  QVERIFY(!saved.Geometry.isEmpty());
+  QCOMPARE(QPoint(saved.Left.value_or(-1), saved.Top.value_or(-1)), frames[0].topLeft());
+  QCOMPARE(QSize(saved.Width.value_or(-1), saved.Height.value_or(-1)), clients[0].size());
+  QSettings(ini, QSettings::IniFormat).remove("MainForm/Geometry");
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QCOMPARE(w->frameGeometry(), frames[0]);
   QVERIFY(boxes.texts.isEmpty());
 }
 
