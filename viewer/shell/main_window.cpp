@@ -768,6 +768,12 @@ bool TFM::SaveScreenshots(const QString& folder) {
     ToggleTrace();
   }
   pageControl_->setCurrentIndex(kPageJournal);
+  // The about box as the user sees it.
+  QMessageBox about(QMessageBox::Information, QStringLiteral("О программе"),
+                    BoxText(AboutText()), QMessageBox::Ok, this);
+  about.show();
+  QCoreApplication::processEvents();
+  about.grab().save(QDir(folder).filePath(QStringLiteral("about.png")));
   return true;
 }
 

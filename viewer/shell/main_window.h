@@ -66,7 +66,7 @@ class TFM : public QMainWindow {
   void SetMessageBox(TMessageBox box) { messageBox_ = std::move(box); }
   void SetPultexPath(const QString& path);
   // Saves the pages to PNG files in folder (the journal in its three modes, setups,
-  // alarms, trace); used to look at the window without a display. Nothing is saved while
+  // alarms, trace, the about box); used to look at the window without a display. Nothing is saved while
   // a session is being opened (false).
   bool SaveScreenshots(const QString& folder);
 

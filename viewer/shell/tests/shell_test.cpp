@@ -238,6 +238,7 @@ class ShellTest : public QObject {
   void DebugKeyShowsTheDiagnosticPages();
   void DropAndRecentFilesOpenSessions();
   void PlacementStaysPutOverRestarts();
+  void AboutAndHelp();
   void CommandLineFileOpensAtTheFirstShow();
   void SamplesShowWhatTheGeneratorWrote_data();
   void SamplesShowWhatTheGeneratorWrote();
@@ -904,6 +905,24 @@ void ShellTest::PlacementStaysPutOverRestarts() {
   QVERIFY(QTest::qWaitForWindowExposed(w.get()));
   QCOMPARE(w->frameGeometry(), frames[0]);
   QVERIFY(boxes.texts.isEmpty());
+}
+
+void ShellTest::AboutAndHelp() {
+  ProgramFolder folder;
+  Boxes boxes;
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  // The about box: the build's version and where the settings are kept.
+  w->Action("acAbout")->trigger();
+  QCOMPARE(boxes.captions, QStringList{QStringLiteral("О программе")});
+  QVERIFY(boxes.texts[0].startsWith(QStringLiteral("Kalmet. Версия " KALMET_VERSION)));
+  QVERIFY(boxes.texts[0].contains(w->SettingsPath()));
+  // The help page ships in the program folder; a folder without it says so on F1.
+  QVERIFY(QFileInfo(QStringLiteral(KALMET_PROGRAM_DIR "/Help/kalmet.html")).isFile());
+  QCOMPARE(w->HelpFile(), folder.QPath() + "/Help/kalmet.html");
+  w->Action("acHelp")->trigger();
+  QCOMPARE(boxes.texts.size(), 2);
+  QVERIFY(boxes.texts[1].contains(w->HelpFile()));
 }
 
 void ShellTest::CommandLineFileOpensAtTheFirstShow() {

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree, unpacks it into a temporary root with
+# dpkg -x and checks that the installed program folder works on its own: the files are
+# in place, the MIME types compile, and kalmet-cli reads its dictionaries from there with
+# the program folder read-only (its log then goes to the user's state folder).
+# Usage: package_test.sh BUILD-DIR SOURCE-DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+
+fail() { echo "package_test: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/out/kalmet_*_amd64.deb)
+[ -f "${debs[0]}" ] || fail "no kalmet_<version>_amd64.deb in the cpack output"
+deb=${debs[0]}
+[ "$(dpkg-deb -f "$deb" Package)" = kalmet ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture"
+
+root=$work/root
+dpkg -x "$deb" "$root"
+prog=$root/opt/kalmet/bin
+for f in kalmet kalmet-cli libtrelbo.so libmarnel.so libchrn.so libquorvo.so \
+         Dictionary/Variables/Variables.xml Dictionary/Dictionary/VocEvent.xml Help/kalmet.html; do
+  [ -e "$prog/$f" ] || fail "missing /opt/kalmet/bin/$f"
+done
+for f in usr/local/bin/kalmet usr/local/bin/kalmet-cli usr/share/applications/kalmet.desktop \
+         usr/share/mime/packages/kalmet.xml usr/share/icons/hicolor/scalable/apps/kalmet.svg; do
+  [ -e "$root/$f" ] || fail "missing /$f"
+done
+grep -q '"/opt/kalmet/bin/kalmet"' "$root/usr/local/bin/kalmet" || fail "launcher target"
+grep -q '^Exec=/opt/kalmet/bin/kalmet %f$' "$root/usr/share/applications/kalmet.desktop" ||
+  fail "desktop entry Exec"
+# Nothing installed may reach back into the build tree.
+if readelf -d "$prog/kalmet-cli" "$prog"/*.so | grep -E 'R(UN)?PATH' | grep -v '\[\$ORIGIN\]'; then
+  fail "a search path other than \$ORIGIN"
+fi
+
+# The MIME types compile and map the session extensions, in either case.
+if command -v update-mime-database >/dev/null; then
+  update-mime-database "$root/usr/share/mime" >/dev/null 2>&1 || fail "update-mime-database"
+  grep -q 'application/x-kalmet-z4k:\*\.z4k' "$root/usr/share/mime/globs2" || fail "z4k glob"
+  grep -q 'application/x-kalmet-z5k:\*\.z5k' "$root/usr/share/mime/globs2" || fail "z5k glob"
+  grep -q 'SessionReadedData' "$root/usr/share/mime/XMLnamespaces" || fail "xml root element"
+fi
+
+# Run from the unpacked root, read-only as an installation is, with a clean environment.
+chmod -R a-w "$prog"
+mkdir -p "$work/home"
+run() { env -i PATH=/usr/bin:/bin HOME="$work/home" "$prog/kalmet-cli" "$@"; }
+out=$(run dictionary) || fail "kalmet-cli dictionary failed"
+echo "$out" | grep -q '^variables=[1-9]' || fail "no dictionaries read: $out"
+sample=$source/samples/ksu-v0-pump.Z4K
+run info "$sample" | grep -qi '^kind: z4k' || fail "kalmet-cli info $sample"
+# Root writes anywhere; for anyone else the log goes to the user's state folder.
+if [ "$(id -u)" != 0 ]; then
+  [ ! -e "$prog/Logs" ] || fail "a log written into the read-only program folder"
+  ls "$work"/home/.local/state/Kalmet/Logs/*_kalmet-cli.log >/dev/null 2>&1 ||
+    fail "no log in ~/.local/state/Kalmet/Logs"
+fi
+echo "package_test: ok ($(basename "$deb"))"
