@@ -136,8 +136,12 @@ bool ParseArgs(const CliCommand& c, int argc, char** argv, CommandArgs& args) {
       args.positional.push_back(a);
     }
   }
+  if (c.files < 0 && args.positional.empty()) {
+    UsageError(args, "не указаны файлы или папки сеансов");
+    return false;
+  }
   const size_t files = static_cast<size_t>(c.files);
-  if (args.positional.size() != files) {
+  if (c.files >= 0 && args.positional.size() != files) {
     if (files == 0) {
       UsageError(args, "команда не принимает файлов, а дано: " + args.positional.front());
     } else if (args.positional.empty()) {
