@@ -3,6 +3,7 @@
 // that file was opened and quits (for looking at the window without a display).
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <filesystem>
 
 #include "main_window.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalmet"));
   QApplication::setApplicationVersion(QStringLiteral(KALMET_VERSION));
+  // The installed desktop entry and icon (kalmet.desktop, hicolor "kalmet").
+  QGuiApplication::setDesktopFileName(QStringLiteral("kalmet"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalmet")));
 
   QStringList args = QApplication::arguments();
   args.removeFirst();

@@ -533,8 +533,12 @@ void TFM::OpenSession(const QString& fileName) {
   Action("acOpen")->setEnabled(true);
   loading_ = false;
   // Only a file that opened is worth offering again.
+  const QString absolute = QFileInfo(fileName).absoluteFilePath();
   if (opened && failure.isEmpty() && exitCode == 0) {
-    recentFiles_ = AddRecentFile(recentFiles_, QFileInfo(fileName).absoluteFilePath());
+    recentFiles_ = AddRecentFile(recentFiles_, absolute);
+    UpdateRecentMenu();
+  } else if (!QFileInfo(absolute).isFile() && recentFiles_.removeAll(absolute) > 0) {
+    // A recent file that was deleted or moved is not offered again.
     UpdateRecentMenu();
   }
   if (!failure.isEmpty()) {
@@ -769,8 +773,8 @@ bool TFM::SaveScreenshots(const QString& folder) {
   }
   pageControl_->setCurrentIndex(kPageJournal);
   // The about box as the user sees it.
-  QMessageBox about(QMessageBox::Information, QStringLiteral("О программе"),
-                    BoxText(AboutText()), QMessageBox::Ok, this);
+  QMessageBox about(QMessageBox::Information, QStringLiteral("О программе"), BoxText(AboutText()),
+                    QMessageBox::Ok, this);
   about.show();
   QCoreApplication::processEvents();
   about.grab().save(QDir(folder).filePath(QStringLiteral("about.png")));

@@ -867,6 +867,11 @@ void ShellTest::DropAndRecentFilesOpenSessions() {
   QCOMPARE(boxes.texts.size(), 1);
   QCOMPARE(w->RecentMenu()->actions().size(), 2);
   QVERIFY(!w->RecentMenu()->actions()[0]->text().contains(QStringLiteral("broken")));
+  // A recent file deleted since: its error is shown and it leaves the list.
+  QFile::remove(session);
+  w->RecentMenu()->actions()[0]->trigger();
+  QCOMPARE(boxes.texts.size(), 2);
+  QCOMPARE(w->RecentMenu()->actions().size(), 1);
 }
 
 void ShellTest::PlacementStaysPutOverRestarts() {
