@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "session/delphi_text.h"
 #include "session/session_context.h"
@@ -35,6 +37,17 @@ QToolButton* ToolButton(QStyle::StandardPixmap icon, const QString& hint, QWidge
   b->setToolTip(hint);
   b->setAutoRaise(true);
   return b;
+}
+
+// The width a header section needs to show its caption whole, as the style draws it.
+int CaptionWidth(const QHeaderView* header, int section) {
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.section = section;
+  option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+  return header->style()
+      ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+      .width();
 }
 
 }  // namespace
@@ -190,9 +203,11 @@ void TFrameJournal::ClearTree() {
 void TFrameJournal::ApplyColumns() {
   QHeaderView* header = tree_->header();
   if (!model_->Cleared()) {
+    // The layout's width, or the caption's in the header's font when that is wider.
     const auto& columns = model_->Rows().Columns();
     for (size_t i = 0; i < columns.size(); ++i) {
-      header->resizeSection(static_cast<int>(i), columns[i].width);
+      const int section = static_cast<int>(i);
+      header->resizeSection(section, std::max(columns[i].width, CaptionWidth(header, section)));
     }
   } else {
     header->resizeSection(0, 150);
@@ -215,7 +230,8 @@ void TFrameJournal::Refill() {
     ClearTree();
   }
   model_->Build(ctx_, Mode(), order_, lower_, upper_);
-  // Events with values are shown expanded (one layout of the tree for all rows).
+  // Events with values are shown expanded, in one layout of the tree; the model marks the
+  // other rows as never having children, so that only those events are visited.
   tree_->expandAll();
   ApplyColumns();
   tree_->show();

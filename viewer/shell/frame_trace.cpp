@@ -8,25 +8,39 @@
 
 #include "journal/journal_rows.h"
 #include "session/session_context.h"
+#include "tree_ids.h"
 
 namespace kalmet::shell {
 namespace {
 
-constexpr quintptr kTop = 0;
-
-// Cells with grid lines.
+// Cells with grid lines. A line's event text runs over the second and third columns (the
+// third holds only the texts of values): each of the two cells draws its share of it.
 class TGridDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit TGridDelegate(QTreeView* tree) : QStyledItemDelegate(tree), tree_(tree) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
+    const bool spanned = index.column() >= 1 && !index.parent().isValid();
+    QStyleOptionViewItem cell = option;
     painter->save();
+    if (spanned) {
+      const QHeaderView* header = tree_->header();
+      const int left = header->sectionViewportPosition(1);
+      const int right = header->sectionViewportPosition(2) + header->sectionSize(2);
+      cell.rect = QRect(left, option.rect.top(), std::max(0, right - left), option.rect.height());
+      painter->setClipRect(option.rect);
+    }
+    QStyledItemDelegate::paint(painter, cell, spanned ? index.siblingAtColumn(1) : index);
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    if (!spanned || index.column() == 2) {
+      painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    }
     painter->restore();
   }
+
+ private:
+  QTreeView* tree_;
 };
 
 }  // namespace
@@ -46,24 +60,37 @@ void TTraceModel::Clear() {
   endResetModel();
 }
 
-// Row r shows entry count - 1 - r. internalId: 0 for a line, line row + 1 for a value.
+// Row r shows entry count - 1 - r; a value row hangs below its line (tree_ids).
 QModelIndex TTraceModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column < 0 || column >= 3) return {};
-  if (!parent.isValid()) return row < count_ ? createIndex(row, column, kTop) : QModelIndex();
-  if (parent.internalId() != kTop || row >= rowCount(parent)) return {};
-  return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
+  if (!parent.isValid()) {
+    return row < count_ ? createIndex(row, column, tree_ids::Top(row)) : QModelIndex();
+  }
+  if (!tree_ids::IsTop(parent.internalId()) || row >= rowCount(parent)) return {};
+  return createIndex(row, column, tree_ids::Child(parent.row()));
 }
 
 QModelIndex TTraceModel::parent(const QModelIndex& child) const {
-  if (!child.isValid() || child.internalId() == kTop) return {};
-  return createIndex(static_cast<int>(child.internalId() - 1), 0, kTop);
+  if (!child.isValid() || tree_ids::IsTop(child.internalId())) return {};
+  const int line = tree_ids::LineOf(child.internalId());
+  return createIndex(line, 0, tree_ids::Top(line));
 }
 
 int TTraceModel::rowCount(const QModelIndex& parent) const {
   if (!parent.isValid()) return count_;
-  if (parent.internalId() != kTop || parent.column() != 0) return 0;
+  if (!tree_ids::IsTop(parent.internalId()) || parent.column() != 0) return 0;
   const TEventData* e = ctx_.slTrasser.Object(count_ - 1 - parent.row());
   return e && e->ExData ? e->ExData->Count() : 0;
+}
+
+Qt::ItemFlags TTraceModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  // Lets the tree skip value rows and lines without values when it expands the lines.
+  if (!tree_ids::IsTop(index.internalId()) || rowCount(index.siblingAtColumn(0)) == 0) {
+    f |= Qt::ItemNeverHasChildren;
+  }
+  return f;
 }
 
 int TTraceModel::columnCount(const QModelIndex&) const {
@@ -72,8 +99,8 @@ int TTraceModel::columnCount(const QModelIndex&) const {
 
 QVariant TTraceModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
-  const bool value = index.internalId() != kTop;
-  const int line = value ? static_cast<int>(index.internalId() - 1) : index.row();
+  const bool value = !tree_ids::IsTop(index.internalId());
+  const int line = value ? tree_ids::LineOf(index.internalId()) : index.row();
   const TEventData* e = ctx_.slTrasser.Object(count_ - 1 - line);
   if (!e) return {};
   if (!value) {
@@ -117,11 +144,24 @@ TFrameTrace::TFrameTrace(const SessionContext& ctx, QWidget* parent)
 
 void TFrameTrace::Fill() {
   model_->Fill();
-  tree_->expandAll();
+  expandPending_ = true;
+  if (isVisible()) ExpandLines();
 }
 
 void TFrameTrace::Clear() {
   model_->Clear();
+  expandPending_ = false;
+}
+
+void TFrameTrace::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (expandPending_) ExpandLines();
+}
+
+// Every line with values is shown open; lines without values are never visited.
+void TFrameTrace::ExpandLines() {
+  expandPending_ = false;
+  tree_->expandAll();
 }
 
 }  // namespace kalmet::shell

@@ -29,12 +29,15 @@ class TTraceModel : public QAbstractItemModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
   const SessionContext& ctx_;
   int count_ = 0;
 };
 
+// The page takes the list at open; the tree lays out and expands the lines only when the
+// page is first shown, so that a session opens without paying for a page seldom looked at.
 class TFrameTrace : public QWidget {
   Q_OBJECT
 
@@ -44,10 +47,18 @@ class TFrameTrace : public QWidget {
   void Clear();
   QTreeView* Tree() const { return tree_; }
   const TTraceModel& Model() const { return *model_; }
+  // The lines are expanded (the page has been shown since the last fill).
+  bool Expanded() const { return !expandPending_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void ExpandLines();
+
   TTraceModel* model_;
   QTreeView* tree_;
+  bool expandPending_ = false;
 };
 
 }  // namespace kalmet::shell

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "tree_ids.h"
+
 namespace kalmet::shell {
-namespace {
-
-// internalId of a top-level index is 0; a value row's is its parent's row + 1.
-constexpr quintptr kTop = 0;
-
-}  // namespace
 
 TJournalModel::TJournalModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -35,7 +31,7 @@ void TJournalModel::Build(const SessionContext& ctx, TJournalMode mode, TJournal
 
 int TJournalModel::TopRow(const QModelIndex& index) {
   if (!index.isValid()) return -1;
-  return index.internalId() == kTop ? index.row() : static_cast<int>(index.internalId() - 1);
+  return tree_ids::IsTop(index.internalId()) ? index.row() : tree_ids::LineOf(index.internalId());
 }
 
 QColor TJournalModel::RecordColor(uint32_t color) {
@@ -46,20 +42,21 @@ QColor TJournalModel::RecordColor(uint32_t color) {
 QModelIndex TJournalModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column < 0 || column >= columnCount()) return {};
   if (!parent.isValid()) {
-    return row < rows_.Count() ? createIndex(row, column, kTop) : QModelIndex();
+    return row < rows_.Count() ? createIndex(row, column, tree_ids::Top(row)) : QModelIndex();
   }
-  if (parent.internalId() != kTop || row >= ChildCount(parent.row())) return {};
-  return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
+  if (!tree_ids::IsTop(parent.internalId()) || row >= ChildCount(parent.row())) return {};
+  return createIndex(row, column, tree_ids::Child(parent.row()));
 }
 
 QModelIndex TJournalModel::parent(const QModelIndex& child) const {
-  if (!child.isValid() || child.internalId() == kTop) return {};
-  return createIndex(static_cast<int>(child.internalId() - 1), 0, kTop);
+  if (!child.isValid() || tree_ids::IsTop(child.internalId())) return {};
+  const int line = tree_ids::LineOf(child.internalId());
+  return createIndex(line, 0, tree_ids::Top(line));
 }
 
 int TJournalModel::rowCount(const QModelIndex& parent) const {
   if (!parent.isValid()) return rows_.Count();
-  if (parent.internalId() != kTop || parent.column() != 0) return 0;
+  if (!tree_ids::IsTop(parent.internalId()) || parent.column() != 0) return 0;
   return ChildCount(parent.row());
 }
 
@@ -76,7 +73,7 @@ QVariant TJournalModel::data(const QModelIndex& index, int role) const {
   const int top = TopRow(index);
   const TEventData* record = rows_.Record(top);
   if (!record) return {};
-  const bool value = index.internalId() != kTop;
+  const bool value = !tree_ids::IsTop(index.internalId());
   const bool sample = !value && rows_.IsSample(top);
   switch (role) {
     case Qt::DisplayRole:
@@ -109,7 +106,7 @@ Qt::ItemFlags TJournalModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   // Lets the tree skip rows without values when it expands everything.
-  if (index.internalId() != kTop || ChildCount(index.row()) == 0) {
+  if (!tree_ids::IsTop(index.internalId()) || ChildCount(index.row()) == 0) {
     f |= Qt::ItemNeverHasChildren;
   }
   return f;

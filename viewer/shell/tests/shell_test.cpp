@@ -10,13 +10,16 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +33,7 @@
 #include "journal/journal_rows.h"
 #include "main_window.h"
 #include "marnel/codec/journal_writer.h"
+#include "qt_translations.h"
 #include "session/cp1251.h"
 #include "session/date_time.h"
 #include "session/stream_writer.h"
@@ -218,7 +222,10 @@ class ShellTest : public QObject {
   void JournalModesOrderAndFragment();
   void JournalTreeDrawsNamesAcrossTheColumns();
   void TimeHeaderClickReversesAndKeepsTheEvent();
+  void JournalColumnsFitTheirCaptions_data();
+  void JournalColumnsFitTheirCaptions();
   void TraceToggledByShiftCtrlSpace();
+  void QtDialogsSpeakRussian();
   void SessionKindsDecidePagesTitleAndLayout();
   void FailedLoadsLeaveTheViewsCleared_data();
   void FailedLoadsLeaveTheViewsCleared();
@@ -409,6 +416,64 @@ void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
   QCOMPARE(f.FocusedRow(), 2);
 }
 
+void ShellTest::JournalColumnsFitTheirCaptions_data() {
+  QTest::addColumn<int>("protocol");
+  QTest::addColumn<bool>("z5k");
+  QTest::addColumn<int>("pointSize");
+  QTest::newRow("protocol 0") << 0 << false << 0;
+  QTest::newRow("protocol 1") << 1 << false << 0;
+  QTest::newRow("measurement journal") << 1 << true << 0;
+  QTest::newRow("protocol 2, large font") << 2 << false << 24;
+}
+
+// Every caption is shown whole; columns whose caption fits keep the layout's width.
+void ShellTest::JournalColumnsFitTheirCaptions() {
+  QFETCH(int, protocol);
+  QFETCH(bool, z5k);
+  QFETCH(int, pointSize);
+  ProgramFolder folder;
+  Boxes boxes;
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  SessionContext& ctx = w->Engine().ctx;
+  ctx.iProtocol = protocol;
+  ctx.bZ5K = z5k;
+  TFrameJournal& f = *w->FrameJournal();
+  QHeaderView* h = f.Tree()->header();
+  if (pointSize > 0) {
+    QFont font = h->font();
+    font.setPointSize(pointSize);
+    h->setFont(font);
+  }
+  f.Refill();
+  const auto columns = TJournalRows::ColumnsOf(TJournalRows::LayoutOf(ctx));
+  QCOMPARE(f.Model().columnCount(), static_cast<int>(columns.size()));
+  const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+  int kept = 0;
+  for (int i = 0; i < f.Model().columnCount(); ++i) {
+    const QString caption = f.Model().headerData(i, Qt::Horizontal).toString();
+    const int needed = h->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+    const int width = columns[static_cast<size_t>(i)].width;
+    QVERIFY2(h->sectionSize(i) >= std::max(width, needed), qPrintable(caption));
+    if (needed < width) {
+      QCOMPARE(h->sectionSize(i), width);
+      ++kept;
+    }
+  }
+  // The default font keeps at least the time column as the layout has it.
+  if (pointSize == 0) QVERIFY(kept >= 1);
+}
+
+void ShellTest::QtDialogsSpeakRussian() {
+  QTranslator* translator = InstallQtTranslations(QString());
+  QVERIFY(translator);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Kalmet"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
+}
+
 void ShellTest::TraceToggledByShiftCtrlSpace() {
   ProgramFolder folder;
   Boxes boxes;
@@ -418,13 +483,16 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
   for (int minute : {1, 2}) {
     auto e = std::make_unique<TEventData>();
     e->DateTime = T(minute);
-    e->Name = minute == 1 ? "Нажата клавиша" : "Запрос";
+    // The newest line's text is longer than its column: it runs on over the third.
+    e->Name = minute == 1 ? "Нажата клавиша" : "Запрос " + std::string(80, 'W');
     e->ExData = std::make_unique<TOwnedList<TExData>>();
     e->ExData->Add("1", std::make_unique<TExData>("Клавиша", "F1", std::array<uint8_t, 4>{}, ""));
     std::string key = DateTimeKey(e->DateTime);
     ctx.slTrasser.Add(std::move(key), std::move(e));
   }
   w->FrameTrace()->Fill();
+  QVERIFY(!w->FrameTrace()->Expanded());  // laid out when first shown
+  w->resize(1000, 600);
   w->show();
   w->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -436,8 +504,25 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
   QCOMPARE(pages->currentIndex(), int(kPageTrace));
   const auto& m = w->FrameTrace()->Model();
   QCOMPARE(m.rowCount(), 2);
-  QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Запрос"));  // newest first
+  QVERIFY(m.data(m.index(0, 1)).toString().startsWith(QStringLiteral("Запрос")));  // newest first
   QCOMPARE(m.data(m.index(0, 2, m.index(1, 0))).toString(), QStringLiteral("F1"));
+  QTreeView* tree = w->FrameTrace()->Tree();
+  QVERIFY(w->FrameTrace()->Expanded());
+  QVERIFY(tree->isExpanded(m.index(1, 0)));
+  QVERIFY(m.flags(m.index(0, 1, m.index(1, 0))) & Qt::ItemNeverHasChildren);
+  tree->clearSelection();
+  tree->setCurrentIndex({});
+  QCoreApplication::processEvents();
+  const QImage image = tree->viewport()->grab().toImage();
+  const QRect line = tree->visualRect(m.index(0, 0));
+  const QHeaderView* h = tree->header();
+  const QRgb background =
+      image.pixel(h->sectionViewportPosition(2) + h->sectionSize(2) - 3, line.center().y());
+  int text = 0;
+  for (int x = h->sectionViewportPosition(2) + 2; x < h->sectionViewportPosition(2) + 100; ++x) {
+    for (int y = line.top() + 1; y < line.bottom(); ++y) text += image.pixel(x, y) != background;
+  }
+  QVERIFY(text > 0);
   QTest::keyClick(w.get(), Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(!pages->isTabVisible(kPageTrace));
 }
