@@ -3,11 +3,14 @@
 // from one measurement to the next):
 //   BM_CliInfo          kalmet-cli info FILE, start to exit
 //   BM_WindowJournal    the window started with the file (offscreen), start until the
-//                       journal page has been painted
+//                       journal page has been painted; then, in the open window, a jump
+//                       of the scroll bar, a mode switch, a header click and the first
+//                       show of the trace page (counters in milliseconds)
 // Each reports processor and wall time and the process's peak memory per journal event;
 // the window's run also gives its ratios to the CLI's run just before it.
 // The session comes from bench/run (KALMET_BENCH_SESSIONS names its folder). The window's
-// side runs in a child of this program: `window_bench --paint FILE`.
+// side runs in a child of this program: `window_bench --paint FILE START_NS [SHOT_FOLDER]`,
+// which bench/window also runs under xvfb-run to save screenshots.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -15,9 +18,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTreeView>
 #include <chrono>
 #include <cstdio>
@@ -29,7 +37,9 @@
 #include <vector>
 
 #include "frame_journal.h"
+#include "frame_trace.h"
 #include "main_window.h"
+#include "qt_translations.h"
 
 extern char** environ;
 
@@ -37,6 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using kalmet::TJournalMode;
 
 std::string SessionPath() {
   const char* folder = std::getenv("KALMET_BENCH_SESSIONS");
@@ -151,21 +162,29 @@ void BM_WindowJournal(benchmark::State& state) {
   if (!fs::exists(file)) return state.SkipWithError("run bench/run first");
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   Figures f;
+  double views[4] = {};
+  double viewSums[4] = {};
   for (auto _ : state) {
-    // The child prints its processor time and peak memory at the moment of the paint and
-    // leaves at once: its wall time is the spawn until that moment.
+    // The child reports its wall and processor time and peak memory at the moment of the
+    // paint, then the times of the views' operations.
+    const int64_t startNs = Clock::now().time_since_epoch().count();
     Run run;
     std::string out;
-    if (!Spawn({self, "--paint", file}, &run, &out)) {
+    if (!Spawn({self, "--paint", file, std::to_string(startNs)}, &run, &out)) {
       return state.SkipWithError("the window's run failed");
     }
-    if (std::sscanf(out.c_str(), "painted %lf %lf", &run.cpu, &run.peak) != 2) {
+    if (std::sscanf(out.c_str(), "painted %lf %lf %lf views %lf %lf %lf %lf", &run.wall, &run.cpu,
+                    &run.peak, &views[0], &views[1], &views[2], &views[3]) != 7) {
       return state.SkipWithError("the window did not report its paint");
     }
+    for (int i = 0; i < 4; ++i) viewSums[i] += views[i];
     state.SetIterationTime(run.wall);
     f.Add(run);
   }
   Report(state, f);
+  const char* const kViews[] = {"scroll_jump_ms", "mode_switch_ms", "header_click_ms",
+                                "trace_first_show_ms"};
+  for (int i = 0; i < 4; ++i) state.counters[kViews[i]] = viewSums[i] / std::max(f.runs, 1);
   if (cliFigures.runs > 0) {
     state.counters["cpu_ratio_to_cli"] = f.Cpu() / cliFigures.Cpu();
     state.counters["wall_ratio_to_cli"] = f.Wall() / cliFigures.Wall();
@@ -173,10 +192,31 @@ void BM_WindowJournal(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowJournal)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Saves the window as the screen shows it (a real grab under xvfb-run).
+void Shot(QWidget& window, const QString& folder, const char* name) {
+  if (folder.isEmpty()) return;
+  QCoreApplication::processEvents();
+  QPixmap image = window.screen()->grabWindow(window.winId());
+  if (image.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    image = window.grab();
+  }
+  image.save(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".png")));
+}
+
 // The child: the program's window with the file, as `kalmet FILE` opens it, until the
-// journal page is on screen. Prints "painted CPU PEAK" and leaves without teardown.
-int PaintSession(int argc, char** argv, const QString& file) {
+// journal page is on screen; then the views' own operations on the opened session.
+// Prints "painted WALL CPU PEAK" (wall from startNs, the parent's steady clock at the
+// spawn) and "views SCROLL MODES ORDER TRACE" (milliseconds: one jump of the scroll bar
+// with its paint, one mode switch, one header click, the first show of the trace page),
+// then leaves without teardown. With a folder, saves screenshots there along the way.
+int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
+                 const QString& shots) {
   QApplication app(argc, argv);
+  kalmet::shell::InstallQtTranslations(QStringLiteral(KALMET_PROGRAM_DIR));
   kalmet::shell::TFM window;
   window.SetMessageBox(
       [](const QString& text, const QString&) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
@@ -185,15 +225,59 @@ int PaintSession(int argc, char** argv, const QString& file) {
   window.show();
   QCoreApplication::processEvents();
   window.OpenSession(file);
-  QTreeView* tree = window.FrameJournal()->Tree();
+  kalmet::shell::TFrameJournal& journal = *window.FrameJournal();
+  QTreeView* tree = journal.Tree();
   if (tree->model()->rowCount() == 0) return 1;
   QCoreApplication::processEvents();
   tree->viewport()->repaint();
   window.grab();
+  const double wall = static_cast<double>(Clock::now().time_since_epoch().count() - startNs) * 1e-9;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("painted %.6f %.0f\n", Seconds(usage.ru_utime) + Seconds(usage.ru_stime),
+  std::printf("painted %.6f %.6f %.0f\n", wall, Seconds(usage.ru_utime) + Seconds(usage.ru_stime),
               PeakResident());
+  std::fflush(stdout);
+  Shot(window, shots, "journal_top");
+
+  // Jumps over the whole journal, each painted.
+  QScrollBar* bar = tree->verticalScrollBar();
+  constexpr int kJumps = 50;
+  auto start = Clock::now();
+  for (int i = 1; i <= kJumps; ++i) {
+    bar->setValue(
+        static_cast<int>(static_cast<int64_t>(bar->maximum()) * ((i * 37) % kJumps) / kJumps));
+    tree->viewport()->repaint();
+  }
+  const double scroll = MsSince(start) / kJumps;
+  bar->setValue(bar->maximum() / 2);
+  Shot(window, shots, "journal_middle");
+
+  start = Clock::now();
+  for (TJournalMode mode : {TJournalMode::kEvents, TJournalMode::kStops, TJournalMode::kAll}) {
+    journal.SetMode(mode);
+    tree->viewport()->repaint();
+  }
+  const double modes = MsSince(start) / 3;
+  journal.SetMode(TJournalMode::kEvents);
+  Shot(window, shots, "journal_events");
+  journal.SetMode(TJournalMode::kAll);
+
+  start = Clock::now();
+  for (int i = 0; i < 2; ++i) {
+    journal.ToggleOrder();
+    tree->viewport()->repaint();
+  }
+  const double order = MsSince(start) / 2;
+
+  QTabWidget* pages = window.PageControl();
+  start = Clock::now();
+  pages->setTabVisible(kalmet::shell::kPageTrace, true);
+  pages->setCurrentIndex(kalmet::shell::kPageTrace);
+  window.FrameTrace()->Tree()->viewport()->repaint();
+  const double trace = MsSince(start);
+  Shot(window, shots, "trace");
+
+  std::printf("views %.3f %.3f %.3f %.3f\n", scroll, modes, order, trace);
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -202,8 +286,10 @@ int PaintSession(int argc, char** argv, const QString& file) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (argc == 3 && std::strcmp(argv[1], "--paint") == 0) {
-    return PaintSession(argc, argv, QString::fromLocal8Bit(argv[2]));
+  // window_bench --paint FILE START_NS [SHOT_FOLDER]
+  if (argc >= 4 && std::strcmp(argv[1], "--paint") == 0) {
+    return PaintSession(argc, argv, QString::fromLocal8Bit(argv[2]), std::atoll(argv[3]),
+                        argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString());
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -104,7 +104,7 @@ void TJournalDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), model_(new TJournalModel(this)), tree_(new QTreeView(this)) {
+    : QWidget(parent), ctx_(ctx), model_(new TJournalModel(this)), tree_(new TFlatTreeView(this)) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(4, 2, 4, 2);
   rbJournalAll_ = ModeButton(QStringLiteral("Показывать все"), {}, {}, this);
@@ -124,8 +124,8 @@ TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
   bar->addSpacing(16);
   btFullCollapse_ = ToolButton(QStyle::SP_ArrowUp, QStringLiteral("Свернуть все"), this);
   btFullExpand_ = ToolButton(QStyle::SP_ArrowDown, QStringLiteral("Развернуть все"), this);
-  connect(btFullCollapse_, &QToolButton::clicked, tree_, &QTreeView::collapseAll);
-  connect(btFullExpand_, &QToolButton::clicked, tree_, &QTreeView::expandAll);
+  connect(btFullCollapse_, &QToolButton::clicked, tree_, &TFlatTreeView::CollapseAllRows);
+  connect(btFullExpand_, &QToolButton::clicked, tree_, &TFlatTreeView::ExpandAllRows);
   bar->addWidget(btFullCollapse_);
   bar->addWidget(btFullExpand_);
   bar->addStretch();
@@ -192,7 +192,7 @@ void TFrameJournal::ToggleOrder() {
 }
 
 int TFrameJournal::FocusedRow() const {
-  return TJournalModel::TopRow(tree_->currentIndex());
+  return model_->RowOf(tree_->currentIndex());
 }
 
 void TFrameJournal::ClearTree() {
@@ -229,10 +229,8 @@ void TFrameJournal::Refill() {
     }
     ClearTree();
   }
+  // Events with values are shown open (the model's own state).
   model_->Build(ctx_, Mode(), order_, lower_, upper_);
-  // Events with values are shown expanded, in one layout of the tree; the model marks the
-  // other rows as never having children, so that only those events are visited.
-  tree_->expandAll();
   ApplyColumns();
   tree_->show();
   tree_->setFocus();
@@ -241,7 +239,7 @@ void TFrameJournal::Refill() {
 }
 
 void TFrameJournal::FocusRow(int row, bool fiveAbove) {
-  const QModelIndex index = model_->index(row, 0);
+  const QModelIndex index = model_->RowIndex(row);
   if (!index.isValid()) return;
   tree_->setCurrentIndex(index);
   if (fiveAbove) {

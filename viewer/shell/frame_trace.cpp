@@ -5,10 +5,10 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "journal/journal_rows.h"
 #include "session/session_context.h"
-#include "tree_ids.h"
 
 namespace kalmet::shell {
 namespace {
@@ -20,7 +20,8 @@ class TGridDelegate : public QStyledItemDelegate {
   explicit TGridDelegate(QTreeView* tree) : QStyledItemDelegate(tree), tree_(tree) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const bool spanned = index.column() >= 1 && !index.parent().isValid();
+    const auto* model = static_cast<const TFlatTreeModel*>(index.model());
+    const bool spanned = index.column() >= 1 && !model->IsChildLine(index);
     QStyleOptionViewItem cell = option;
     painter->save();
     if (spanned) {
@@ -46,51 +47,27 @@ class TGridDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TTraceModel::TTraceModel(const SessionContext& ctx, QObject* parent)
-    : QAbstractItemModel(parent), ctx_(ctx) {}
+    : TFlatTreeModel(parent), ctx_(ctx) {}
 
+// Row r shows entry count - 1 - r.
 void TTraceModel::Fill() {
   beginResetModel();
   count_ = ctx_.slTrasser.Count();
+  std::vector<uint16_t> counts(static_cast<size_t>(count_));
+  for (int r = 0; r < count_; ++r) {
+    const TEventData* e = ctx_.slTrasser.Object(count_ - 1 - r);
+    counts[static_cast<size_t>(r)] =
+        static_cast<uint16_t>(e && e->ExData ? std::min(e->ExData->Count(), 0xFFFF) : 0);
+  }
+  SetRows(std::move(counts));
   endResetModel();
 }
 
 void TTraceModel::Clear() {
   beginResetModel();
   count_ = 0;
+  SetRows({});
   endResetModel();
-}
-
-// Row r shows entry count - 1 - r; a value row hangs below its line (tree_ids).
-QModelIndex TTraceModel::index(int row, int column, const QModelIndex& parent) const {
-  if (row < 0 || column < 0 || column >= 3) return {};
-  if (!parent.isValid()) {
-    return row < count_ ? createIndex(row, column, tree_ids::Top(row)) : QModelIndex();
-  }
-  if (!tree_ids::IsTop(parent.internalId()) || row >= rowCount(parent)) return {};
-  return createIndex(row, column, tree_ids::Child(parent.row()));
-}
-
-QModelIndex TTraceModel::parent(const QModelIndex& child) const {
-  if (!child.isValid() || tree_ids::IsTop(child.internalId())) return {};
-  const int line = tree_ids::LineOf(child.internalId());
-  return createIndex(line, 0, tree_ids::Top(line));
-}
-
-int TTraceModel::rowCount(const QModelIndex& parent) const {
-  if (!parent.isValid()) return count_;
-  if (!tree_ids::IsTop(parent.internalId()) || parent.column() != 0) return 0;
-  const TEventData* e = ctx_.slTrasser.Object(count_ - 1 - parent.row());
-  return e && e->ExData ? e->ExData->Count() : 0;
-}
-
-Qt::ItemFlags TTraceModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
-  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  // Lets the tree skip value rows and lines without values when it expands the lines.
-  if (!tree_ids::IsTop(index.internalId()) || rowCount(index.siblingAtColumn(0)) == 0) {
-    f |= Qt::ItemNeverHasChildren;
-  }
-  return f;
 }
 
 int TTraceModel::columnCount(const QModelIndex&) const {
@@ -99,16 +76,16 @@ int TTraceModel::columnCount(const QModelIndex&) const {
 
 QVariant TTraceModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
-  const bool value = !tree_ids::IsTop(index.internalId());
-  const int line = value ? tree_ids::LineOf(index.internalId()) : index.row();
-  const TEventData* e = ctx_.slTrasser.Object(count_ - 1 - line);
+  const int line = RowOfLine(index.row());
+  const int child = ChildOfLine(index.row());
+  const TEventData* e = line >= 0 ? ctx_.slTrasser.Object(count_ - 1 - line) : nullptr;
   if (!e) return {};
-  if (!value) {
+  if (child < 0) {
     if (index.column() == 0) return QString::fromStdString(JournalTimeText(e->DateTime));
     if (index.column() == 1) return QString::fromStdString(e->Name);
     return {};
   }
-  const TExData* ex = e->ExData ? e->ExData->Object(index.row()) : nullptr;
+  const TExData* ex = e->ExData ? e->ExData->Object(child) : nullptr;
   if (!ex) return {};
   if (index.column() == 1) return QString::fromStdString(ex->Name);
   if (index.column() == 2) return QString::fromStdString(ex->Text);
@@ -123,7 +100,10 @@ QVariant TTraceModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 TFrameTrace::TFrameTrace(const SessionContext& ctx, QWidget* parent)
-    : QWidget(parent), model_(new TTraceModel(ctx, this)), tree_(new QTreeView(this)) {
+    : QWidget(parent),
+      ctx_(ctx),
+      model_(new TTraceModel(ctx, this)),
+      tree_(new TFlatTreeView(this)) {
   tree_->setModel(model_);
   tree_->setItemDelegate(new TGridDelegate(tree_));
   tree_->setUniformRowHeights(true);
@@ -143,25 +123,28 @@ TFrameTrace::TFrameTrace(const SessionContext& ctx, QWidget* parent)
 }
 
 void TFrameTrace::Fill() {
-  model_->Fill();
-  expandPending_ = true;
-  if (isVisible()) ExpandLines();
+  model_->Clear();
+  fillPending_ = true;
+  if (isVisible()) FillModel();
 }
 
 void TFrameTrace::Clear() {
   model_->Clear();
-  expandPending_ = false;
+  fillPending_ = false;
+}
+
+int TFrameTrace::RowCount() const {
+  return fillPending_ ? ctx_.slTrasser.Count() : model_->RowCount();
 }
 
 void TFrameTrace::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (expandPending_) ExpandLines();
+  if (fillPending_) FillModel();
 }
 
-// Every line with values is shown open; lines without values are never visited.
-void TFrameTrace::ExpandLines() {
-  expandPending_ = false;
-  tree_->expandAll();
+void TFrameTrace::FillModel() {
+  fillPending_ = false;
+  model_->Fill();
 }
 
 }  // namespace kalmet::shell

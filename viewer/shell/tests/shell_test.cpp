@@ -269,7 +269,7 @@ void ShellTest::StartUpShowsTheInitialPagesAndActions() {
   // The journal shows the columns of the default layout and no rows; only the
   // placeholder setup page is shown.
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 16);
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(VisibleTabs(w->Setups()), 1);
   QVERIFY(w->Setups()->isTabVisible(0));
 }
@@ -319,18 +319,17 @@ void ShellTest::JournalModesOrderAndFragment() {
            (V{"Сообщение", sample7, "Останов: защита от перегруза", sample2, "Пуск двигателя"}));
   QCOMPARE(f.Model().columnCount(), 16);
   QCOMPARE(f.Model().headerData(4, Qt::Horizontal).toString(), QStringLiteral(" Ia, А"));
-  QCOMPARE(f.Model().data(f.Model().index(1, 1)).toString(), QStringLiteral("     381"));
-  QCOMPARE(f.Model().data(f.Model().index(0, 0)).toString(), QStringLiteral("12.03.2024 12:10:00"));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(1, 1)).toString(), QStringLiteral("     381"));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(0)).toString(), QStringLiteral("12.03.2024 12:10:00"));
 
-  // The start's one named value hangs below it, expanded; other events have none.
-  const QModelIndex start = f.Model().index(4, 0);
-  QCOMPARE(f.Model().rowCount(start), 1);
-  QVERIFY(f.Tree()->isExpanded(start));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1, start)).toString(), QStringLiteral("Ia 52,1 А"));
-  QVERIFY(!f.Model().hasChildren(f.Model().index(2, 0)));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1, start), TJournalModel::ColorRole).value<QColor>(),
-           QColor(Qt::black));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1), TJournalModel::ColorRole).value<QColor>(),
+  // The start's one named value hangs below it, open; other events have none.
+  QCOMPARE(f.Model().ChildCount(4), 1);
+  QVERIFY(f.Model().IsExpanded(4));
+  const QModelIndex value = f.Model().ChildIndex(4, 0, 1);
+  QCOMPARE(f.Model().data(value).toString(), QStringLiteral("Ia 52,1 А"));
+  QCOMPARE(f.Model().ChildCount(2), 0);
+  QCOMPARE(f.Model().data(value, TJournalModel::ColorRole).value<QColor>(), QColor(Qt::black));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(0, 1), TJournalModel::ColorRole).value<QColor>(),
            QColor(Qt::blue));  // 0x00BBGGRR
 
   f.SetMode(TJournalMode::kEvents);
@@ -348,10 +347,10 @@ void ShellTest::JournalModesOrderAndFragment() {
   QCOMPARE(Names(f), (V{"Останов: защита от перегруза", sample7}));
   f.SetFragment(DateTimeKey(T(8)), DateTimeKey(T(3)));
   f.Refill();
-  QCOMPARE(f.Model().rowCount(), 0);
+  QCOMPARE(f.Model().RowCount(), 0);
   f.SetFragment({}, {});
   f.Refill();
-  QCOMPARE(f.Model().rowCount(), 5);
+  QCOMPARE(f.Model().RowCount(), 5);
 }
 
 void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
@@ -370,7 +369,7 @@ void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
   const QImage image = f.Tree()->viewport()->grab().toImage();
   // Row 2 is the red stop: its name starts after the time column and runs on past
   // column 2, which has no text of its own.
-  const QRect row = f.Tree()->visualRect(f.Model().index(2, 0));
+  const QRect row = f.Tree()->visualRect(f.Model().RowIndex(2));
   const QHeaderView* h = f.Tree()->header();
   auto count = [&](int from, int to, QRgb colour) {
     int n = 0;
@@ -386,6 +385,26 @@ void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
   // The background is the journal's grey.
   QCOMPARE(image.pixel(h->sectionPosition(14) + 3, row.top() + 1),
            TFrameJournal::kBackground.rgb());
+
+  // The start (row 4) opens and closes with Left and Right, and with a click on its mark.
+  const TJournalModel& m = f.Model();
+  f.Tree()->setCurrentIndex(m.ChildIndex(4, 0));
+  QTest::keyClick(f.Tree(), Qt::Key_Left);  // from the value line to its row
+  QCOMPARE(f.Tree()->currentIndex(), m.RowIndex(4));
+  QTest::keyClick(f.Tree(), Qt::Key_Left);
+  QVERIFY(!m.IsExpanded(4));
+  QCOMPARE(m.LineCount(), 5);
+  QTest::keyClick(f.Tree(), Qt::Key_Right);
+  QVERIFY(m.IsExpanded(4));
+  QCOMPARE(m.LineCount(), 6);
+  const QRect start = f.Tree()->visualRect(m.RowIndex(4));
+  QTest::mouseClick(
+      f.Tree()->viewport(), Qt::LeftButton, {},
+      QPoint(h->sectionViewportPosition(0) + f.Tree()->indentation() / 2, start.center().y()));
+  QVERIFY(!m.IsExpanded(4));
+  f.Tree()->ExpandAllRows();
+  QVERIFY(m.IsExpanded(4));
+  QCOMPARE(f.FocusedRow(), 4);
 }
 
 void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
@@ -398,7 +417,7 @@ void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
   TFrameJournal& f = *w->FrameJournal();
   f.Refill();
   QCOMPARE(f.FocusedRow(), 0);
-  f.Tree()->setCurrentIndex(f.Model().index(2, 0));  // the stop
+  f.Tree()->setCurrentIndex(f.Model().RowIndex(2));  // the stop
   QHeaderView* h = f.Tree()->header();
   auto click = [&](int section) {
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
@@ -491,7 +510,8 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
     ctx.slTrasser.Add(std::move(key), std::move(e));
   }
   w->FrameTrace()->Fill();
-  QVERIFY(!w->FrameTrace()->Expanded());  // laid out when first shown
+  QVERIFY(!w->FrameTrace()->Filled());  // filled when first shown
+  QCOMPARE(w->FrameTrace()->RowCount(), 2);
   w->resize(1000, 600);
   w->show();
   w->activateWindow();
@@ -503,18 +523,17 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
   QVERIFY(pages->isTabVisible(kPageTrace));
   QCOMPARE(pages->currentIndex(), int(kPageTrace));
   const auto& m = w->FrameTrace()->Model();
-  QCOMPARE(m.rowCount(), 2);
-  QVERIFY(m.data(m.index(0, 1)).toString().startsWith(QStringLiteral("Запрос")));  // newest first
-  QCOMPARE(m.data(m.index(0, 2, m.index(1, 0))).toString(), QStringLiteral("F1"));
+  QVERIFY(w->FrameTrace()->Filled());
+  QCOMPARE(m.RowCount(), 2);
+  QVERIFY(m.data(m.RowIndex(0, 1)).toString().startsWith(QStringLiteral("Запрос")));  // newest
+  QVERIFY(m.IsExpanded(1));
+  QCOMPARE(m.data(m.ChildIndex(1, 0, 2)).toString(), QStringLiteral("F1"));
   QTreeView* tree = w->FrameTrace()->Tree();
-  QVERIFY(w->FrameTrace()->Expanded());
-  QVERIFY(tree->isExpanded(m.index(1, 0)));
-  QVERIFY(m.flags(m.index(0, 1, m.index(1, 0))) & Qt::ItemNeverHasChildren);
   tree->clearSelection();
   tree->setCurrentIndex({});
   QCoreApplication::processEvents();
   const QImage image = tree->viewport()->grab().toImage();
-  const QRect line = tree->visualRect(m.index(0, 0));
+  const QRect line = tree->visualRect(m.RowIndex(0));
   const QHeaderView* h = tree->header();
   const QRgb background =
       image.pixel(h->sectionViewportPosition(2) + h->sectionSize(2) - 3, line.center().y());
@@ -557,7 +576,7 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   QVERIFY(!pages->isTabVisible(kPageGraph5));
   QVERIFY(!w->PeriodButtonsShown());
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 28);
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 4);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 4);
   QCOMPARE(w->FrameJournal()->Model().headerData(27, Qt::Horizontal).toString(),
            QStringLiteral(" Виб.Z,g"));
   QCOMPARE(w->PeriodLabel()->text(), QStringLiteral("Полный журнал"));
@@ -568,7 +587,7 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   QVERIFY(pages->isTabVisible(kPageGraphArchive));
   QVERIFY(!pages->isTabVisible(kPageCommonChart));
   QVERIFY(w->PeriodButtonsShown());
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 16);
 
   // A ".Z4K" of protocol 2.
@@ -602,7 +621,7 @@ void ShellTest::FailedLoadsLeaveTheViewsCleared() {
   QVERIFY(w);
   // A good session first, so that anything left of it would show.
   w->OpenSession(folder.Write("good.Z5K", Z5KContainer(Stream(3, 5, 2), Slices(3))));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 3);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 3);
   QVERIFY(VisibleTabs(w->Setups()) >= 1 && !w->Setups()->isTabVisible(0));
   AlarmLog().ParsingAlarmLog(AlarmImage({{"Перегруз", "12.03.2024 10:15:00", {}}}));
   QVERIFY(w->PageControl()->isTabVisible(kPageAlarms));
@@ -611,8 +630,8 @@ void ShellTest::FailedLoadsLeaveTheViewsCleared() {
                                        : folder.Write(name.toStdString(), bytes.toStdString());
   w->OpenSession(file);
   QCOMPARE(boxes.captions.join(','), box);
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
-  QCOMPARE(w->FrameTrace()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
+  QCOMPARE(w->FrameTrace()->RowCount(), 0);
   QVERIFY(!w->PageControl()->isTabVisible(kPageAlarms));
   for (int slot = 1; slot < TSetupPages::kSlots; ++slot) {
     const auto& m = w->Setups()->GridModel(slot);
@@ -754,13 +773,13 @@ void ShellTest::DropAndRecentFilesOpenSessions() {
   };
   QVERIFY(!drop(folder.QPath() + "/notes.txt"));
   QVERIFY(drop(session));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 2);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 2);
   QCOMPARE(w->RecentMenu()->actions().size(), 1);
   w->OpenSession(folder.Write("v1.xml", XmlSession("2.13.4")));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(w->RecentMenu()->actions().size(), 2);
   w->RecentMenu()->actions()[1]->trigger();  // the ".Z5K" again
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 2);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 2);
   QVERIFY(boxes.texts.isEmpty());
 }
 
@@ -781,7 +800,7 @@ void ShellTest::CommandLineFileOpensAtTheFirstShow() {
   QVERIFY(w);
   w->SetCommandLineFile(folder.Write("cmd.Z5K", Z5KContainer(Stream(3, 5, 2), Slices(5))));
   w->show();
-  QTRY_COMPARE(w->FrameJournal()->Model().rowCount(), 5);
+  QTRY_COMPARE(w->FrameJournal()->Model().RowCount(), 5);
   QVERIFY(w->windowTitle().contains(QStringLiteral("Скв. 77")));
   QVERIFY(boxes.texts.isEmpty());
 }
@@ -823,15 +842,15 @@ void ShellTest::SamplesShowWhatTheGeneratorWrote() {
   QCOMPARE(pages->isTabVisible(kPageAlarms), facts["alarms"].toInt() > 0);
 
   TFrameJournal& f = *w->FrameJournal();
-  QCOMPARE(f.Model().rowCount(), ctx.Journal.Count() + ctx.slGraph.Count());
+  QCOMPARE(f.Model().RowCount(), ctx.Journal.Count() + ctx.slGraph.Count());
   f.SetMode(TJournalMode::kEvents);
-  QCOMPARE(f.Model().rowCount(), facts["journal-events"].toInt());
+  QCOMPARE(f.Model().RowCount(), facts["journal-events"].toInt());
   int red = 0;
   for (int i = 0; i < ctx.Journal.Count(); ++i) red += ctx.Journal.GetEvent(i)->Color == kStopColor;
   f.SetMode(TJournalMode::kStops);
-  QCOMPARE(f.Model().rowCount(), red);
+  QCOMPARE(f.Model().RowCount(), red);
   QVERIFY(red > 0);
-  QCOMPARE(w->FrameTrace()->Model().rowCount(), facts["trace-records"].toInt());
+  QCOMPARE(w->FrameTrace()->RowCount(), facts["trace-records"].toInt());
 
   if (facts["alarms"].toInt() > 0) {
     QTableWidget* records = w->Alarms()->RecordList();
