@@ -185,8 +185,9 @@ void TFlatTreeView::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Left:
       case Qt::Key_Minus:
         if (child) {
-          if (event->key() == Qt::Key_Left)
-            setCurrentIndex(model_->RowIndex(row, current.column()));
+          // Left goes to the row of the value line; "-" closes that row.
+          if (event->key() == Qt::Key_Minus) Toggle(row);
+          setCurrentIndex(model_->RowIndex(row, current.column()));
           return;
         }
         if (model_->IsExpanded(row)) {

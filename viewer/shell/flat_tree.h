@@ -69,7 +69,8 @@ class TFlatTreeModel : public QAbstractItemModel {
 
 // The view of a TFlatTreeModel: the open/closed mark in the branch area of a row with
 // values; a click on the mark or a double click opens or closes the row; Right and "+"
-// open, Left and "-" close (Left on a value line goes to its row), "*" opens every row.
+// open, Left and "-" close (on a value line Left goes to its row, "-" closes the row), "*"
+// opens every row.
 class TFlatTreeView : public QTreeView {
   Q_OBJECT
 

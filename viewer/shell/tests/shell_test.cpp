@@ -397,6 +397,11 @@ void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
   QTest::keyClick(f.Tree(), Qt::Key_Right);
   QVERIFY(m.IsExpanded(4));
   QCOMPARE(m.LineCount(), 6);
+  f.Tree()->setCurrentIndex(m.ChildIndex(4, 0));
+  QTest::keyClick(f.Tree(), Qt::Key_Minus);  // closes the row of the value line
+  QVERIFY(!m.IsExpanded(4));
+  QCOMPARE(f.Tree()->currentIndex(), m.RowIndex(4));
+  QTest::keyClick(f.Tree(), Qt::Key_Plus);
   const QRect start = f.Tree()->visualRect(m.RowIndex(4));
   QTest::mouseClick(
       f.Tree()->viewport(), Qt::LeftButton, {},
