@@ -6,12 +6,14 @@
 #include <filesystem>
 
 #include "main_window.h"
+#include "qt_translations.h"
 #include "session/file_log.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalmet"));
   QApplication::setApplicationVersion(QStringLiteral(KALMET_VERSION));
+  kalmet::shell::InstallQtTranslations(QApplication::applicationDirPath());
 
   QStringList args = QApplication::arguments();
   args.removeFirst();
