@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "main_window.h"
+#include "qt_translations.h"
 #include "session/file_log.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   // The installed desktop entry and icon (kalmet.desktop, hicolor "kalmet").
   QGuiApplication::setDesktopFileName(QStringLiteral("kalmet"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalmet")));
+  kalmet::shell::InstallQtTranslations(QApplication::applicationDirPath());
 
   QStringList args = QApplication::arguments();
   args.removeFirst();

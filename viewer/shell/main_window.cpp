@@ -627,7 +627,7 @@ void TFM::PageControlChange() {
   if (index == kPageJournal && frameJournal_->Model().Rows().Count() > 0) {
     frameJournal_->Tree()->setFocus();
   }
-  if (index == kPageTrace && frameTrace_->Model().rowCount() > 0) {
+  if (index == kPageTrace && frameTrace_->RowCount() > 0) {
     frameTrace_->Tree()->setFocus();
   }
 }
@@ -766,7 +766,7 @@ bool TFM::SaveScreenshots(const QString& folder) {
     pageControl_->setCurrentIndex(kPageAlarms);
     shot(QStringLiteral("alarms"));
   }
-  if (frameTrace_->Model().rowCount() > 0) {
+  if (frameTrace_->RowCount() > 0) {
     ToggleTrace();
     shot(QStringLiteral("trace"));
     ToggleTrace();

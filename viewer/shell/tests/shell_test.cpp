@@ -12,14 +12,17 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +36,7 @@
 #include "journal/journal_rows.h"
 #include "main_window.h"
 #include "marnel/codec/journal_writer.h"
+#include "qt_translations.h"
 #include "session/cp1251.h"
 #include "session/date_time.h"
 #include "session/file_log.h"
@@ -226,7 +230,10 @@ class ShellTest : public QObject {
   void JournalModesOrderAndFragment();
   void JournalTreeDrawsNamesAcrossTheColumns();
   void TimeHeaderClickReversesAndKeepsTheEvent();
+  void JournalColumnsFitTheirCaptions_data();
+  void JournalColumnsFitTheirCaptions();
   void TraceToggledByShiftCtrlSpace();
+  void QtDialogsSpeakRussian();
   void SessionKindsDecidePagesTitleAndLayout();
   void FailedLoadsLeaveTheViewsCleared_data();
   void FailedLoadsLeaveTheViewsCleared();
@@ -275,7 +282,7 @@ void ShellTest::StartUpShowsTheInitialPagesAndActions() {
   // The journal shows the columns of the default layout and no rows; only the
   // placeholder setup page is shown.
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 16);
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(VisibleTabs(w->Setups()), 1);
   QVERIFY(w->Setups()->isTabVisible(0));
 }
@@ -328,18 +335,17 @@ void ShellTest::JournalModesOrderAndFragment() {
            (V{"Сообщение", sample7, "Останов: защита от перегруза", sample2, "Пуск двигателя"}));
   QCOMPARE(f.Model().columnCount(), 16);
   QCOMPARE(f.Model().headerData(4, Qt::Horizontal).toString(), QStringLiteral(" Ia, А"));
-  QCOMPARE(f.Model().data(f.Model().index(1, 1)).toString(), QStringLiteral("     381"));
-  QCOMPARE(f.Model().data(f.Model().index(0, 0)).toString(), QStringLiteral("12.03.2024 12:10:00"));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(1, 1)).toString(), QStringLiteral("     381"));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(0)).toString(), QStringLiteral("12.03.2024 12:10:00"));
 
-  // The start's one named value hangs below it, expanded; other events have none.
-  const QModelIndex start = f.Model().index(4, 0);
-  QCOMPARE(f.Model().rowCount(start), 1);
-  QVERIFY(f.Tree()->isExpanded(start));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1, start)).toString(), QStringLiteral("Ia 52,1 А"));
-  QVERIFY(!f.Model().hasChildren(f.Model().index(2, 0)));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1, start), TJournalModel::ColorRole).value<QColor>(),
-           QColor(Qt::black));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1), TJournalModel::ColorRole).value<QColor>(),
+  // The start's one named value hangs below it, open; other events have none.
+  QCOMPARE(f.Model().ChildCount(4), 1);
+  QVERIFY(f.Model().IsExpanded(4));
+  const QModelIndex value = f.Model().ChildIndex(4, 0, 1);
+  QCOMPARE(f.Model().data(value).toString(), QStringLiteral("Ia 52,1 А"));
+  QCOMPARE(f.Model().ChildCount(2), 0);
+  QCOMPARE(f.Model().data(value, TJournalModel::ColorRole).value<QColor>(), QColor(Qt::black));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(0, 1), TJournalModel::ColorRole).value<QColor>(),
            QColor(Qt::blue));  // 0x00BBGGRR
 
   f.SetMode(TJournalMode::kEvents);
@@ -357,10 +363,10 @@ void ShellTest::JournalModesOrderAndFragment() {
   QCOMPARE(Names(f), (V{"Останов: защита от перегруза", sample7}));
   f.SetFragment(DateTimeKey(T(8)), DateTimeKey(T(3)));
   f.Refill();
-  QCOMPARE(f.Model().rowCount(), 0);
+  QCOMPARE(f.Model().RowCount(), 0);
   f.SetFragment({}, {});
   f.Refill();
-  QCOMPARE(f.Model().rowCount(), 5);
+  QCOMPARE(f.Model().RowCount(), 5);
 }
 
 void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
@@ -379,7 +385,7 @@ void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
   const QImage image = f.Tree()->viewport()->grab().toImage();
   // Row 2 is the red stop: its name starts after the time column and runs on past
   // column 2, which has no text of its own.
-  const QRect row = f.Tree()->visualRect(f.Model().index(2, 0));
+  const QRect row = f.Tree()->visualRect(f.Model().RowIndex(2));
   const QHeaderView* h = f.Tree()->header();
   auto count = [&](int from, int to, QRgb colour) {
     int n = 0;
@@ -395,6 +401,31 @@ void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
   // The background is the journal's grey.
   QCOMPARE(image.pixel(h->sectionPosition(14) + 3, row.top() + 1),
            TFrameJournal::kBackground.rgb());
+
+  // The start (row 4) opens and closes with Left and Right, and with a click on its mark.
+  const TJournalModel& m = f.Model();
+  f.Tree()->setCurrentIndex(m.ChildIndex(4, 0));
+  QTest::keyClick(f.Tree(), Qt::Key_Left);  // from the value line to its row
+  QCOMPARE(f.Tree()->currentIndex(), m.RowIndex(4));
+  QTest::keyClick(f.Tree(), Qt::Key_Left);
+  QVERIFY(!m.IsExpanded(4));
+  QCOMPARE(m.LineCount(), 5);
+  QTest::keyClick(f.Tree(), Qt::Key_Right);
+  QVERIFY(m.IsExpanded(4));
+  QCOMPARE(m.LineCount(), 6);
+  f.Tree()->setCurrentIndex(m.ChildIndex(4, 0));
+  QTest::keyClick(f.Tree(), Qt::Key_Minus);  // closes the row of the value line
+  QVERIFY(!m.IsExpanded(4));
+  QCOMPARE(f.Tree()->currentIndex(), m.RowIndex(4));
+  QTest::keyClick(f.Tree(), Qt::Key_Plus);
+  const QRect start = f.Tree()->visualRect(m.RowIndex(4));
+  QTest::mouseClick(
+      f.Tree()->viewport(), Qt::LeftButton, {},
+      QPoint(h->sectionViewportPosition(0) + f.Tree()->indentation() / 2, start.center().y()));
+  QVERIFY(!m.IsExpanded(4));
+  f.Tree()->ExpandAllRows();
+  QVERIFY(m.IsExpanded(4));
+  QCOMPARE(f.FocusedRow(), 4);
 }
 
 void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
@@ -407,7 +438,7 @@ void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
   TFrameJournal& f = *w->FrameJournal();
   f.Refill();
   QCOMPARE(f.FocusedRow(), 0);
-  f.Tree()->setCurrentIndex(f.Model().index(2, 0));  // the stop
+  f.Tree()->setCurrentIndex(f.Model().RowIndex(2));  // the stop
   QHeaderView* h = f.Tree()->header();
   auto click = [&](int section) {
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
@@ -434,6 +465,64 @@ void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
   QCOMPARE(h->sectionSize(3), 237);
 }
 
+void ShellTest::JournalColumnsFitTheirCaptions_data() {
+  QTest::addColumn<int>("protocol");
+  QTest::addColumn<bool>("z5k");
+  QTest::addColumn<int>("pointSize");
+  QTest::newRow("protocol 0") << 0 << false << 0;
+  QTest::newRow("protocol 1") << 1 << false << 0;
+  QTest::newRow("measurement journal") << 1 << true << 0;
+  QTest::newRow("protocol 2, large font") << 2 << false << 24;
+}
+
+// Every caption is shown whole; columns whose caption fits keep the layout's width.
+void ShellTest::JournalColumnsFitTheirCaptions() {
+  QFETCH(int, protocol);
+  QFETCH(bool, z5k);
+  QFETCH(int, pointSize);
+  ProgramFolder folder;
+  Boxes boxes;
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  SessionContext& ctx = w->Engine().ctx;
+  ctx.iProtocol = protocol;
+  ctx.bZ5K = z5k;
+  TFrameJournal& f = *w->FrameJournal();
+  QHeaderView* h = f.Tree()->header();
+  if (pointSize > 0) {
+    QFont font = h->font();
+    font.setPointSize(pointSize);
+    h->setFont(font);
+  }
+  f.Refill();
+  const auto columns = TJournalRows::ColumnsOf(TJournalRows::LayoutOf(ctx));
+  QCOMPARE(f.Model().columnCount(), static_cast<int>(columns.size()));
+  const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+  int kept = 0;
+  for (int i = 0; i < f.Model().columnCount(); ++i) {
+    const QString caption = f.Model().headerData(i, Qt::Horizontal).toString();
+    const int needed = h->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+    const int width = columns[static_cast<size_t>(i)].width;
+    QVERIFY2(h->sectionSize(i) >= std::max(width, needed), qPrintable(caption));
+    if (needed < width) {
+      QCOMPARE(h->sectionSize(i), width);
+      ++kept;
+    }
+  }
+  // The default font keeps at least the time column as the layout has it.
+  if (pointSize == 0) QVERIFY(kept >= 1);
+}
+
+void ShellTest::QtDialogsSpeakRussian() {
+  QTranslator* translator = InstallQtTranslations(QString());
+  QVERIFY(translator);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Kalmet"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
+}
+
 void ShellTest::TraceToggledByShiftCtrlSpace() {
   ProgramFolder folder;
   Boxes boxes;
@@ -443,13 +532,17 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
   for (int minute : {1, 2}) {
     auto e = std::make_unique<TEventData>();
     e->DateTime = T(minute);
-    e->Name = minute == 1 ? "Нажата клавиша" : "Запрос";
+    // The newest line's text is longer than its column: it runs on over the third.
+    e->Name = minute == 1 ? "Нажата клавиша" : "Запрос " + std::string(80, 'W');
     e->ExData = std::make_unique<TOwnedList<TExData>>();
     e->ExData->Add("1", std::make_unique<TExData>("Клавиша", "F1", std::array<uint8_t, 4>{}, ""));
     std::string key = DateTimeKey(e->DateTime);
     ctx.slTrasser.Add(std::move(key), std::move(e));
   }
   w->FrameTrace()->Fill();
+  QVERIFY(!w->FrameTrace()->Filled());  // filled when first shown
+  QCOMPARE(w->FrameTrace()->RowCount(), 2);
+  w->resize(1000, 600);
   w->show();
   w->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -460,9 +553,25 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
   QVERIFY(pages->isTabVisible(kPageTrace));
   QCOMPARE(pages->currentIndex(), int(kPageTrace));
   const auto& m = w->FrameTrace()->Model();
-  QCOMPARE(m.rowCount(), 2);
-  QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Запрос"));  // newest first
-  QCOMPARE(m.data(m.index(0, 2, m.index(1, 0))).toString(), QStringLiteral("F1"));
+  QVERIFY(w->FrameTrace()->Filled());
+  QCOMPARE(m.RowCount(), 2);
+  QVERIFY(m.data(m.RowIndex(0, 1)).toString().startsWith(QStringLiteral("Запрос")));  // newest
+  QVERIFY(m.IsExpanded(1));
+  QCOMPARE(m.data(m.ChildIndex(1, 0, 2)).toString(), QStringLiteral("F1"));
+  QTreeView* tree = w->FrameTrace()->Tree();
+  tree->clearSelection();
+  tree->setCurrentIndex({});
+  QCoreApplication::processEvents();
+  const QImage image = tree->viewport()->grab().toImage();
+  const QRect line = tree->visualRect(m.RowIndex(0));
+  const QHeaderView* h = tree->header();
+  const QRgb background =
+      image.pixel(h->sectionViewportPosition(2) + h->sectionSize(2) - 3, line.center().y());
+  int text = 0;
+  for (int x = h->sectionViewportPosition(2) + 2; x < h->sectionViewportPosition(2) + 100; ++x) {
+    for (int y = line.top() + 1; y < line.bottom(); ++y) text += image.pixel(x, y) != background;
+  }
+  QVERIFY(text > 0);
   QTest::keyClick(w.get(), Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(!pages->isTabVisible(kPageTrace));
 }
@@ -497,7 +606,7 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   QVERIFY(!pages->isTabVisible(kPageGraph5));
   QVERIFY(!w->PeriodButtonsShown());
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 28);
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 4);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 4);
   QCOMPARE(w->FrameJournal()->Model().headerData(27, Qt::Horizontal).toString(),
            QStringLiteral(" Виб.Z,g"));
   QCOMPARE(w->PeriodLabel()->text(), QStringLiteral("Полный журнал"));
@@ -508,7 +617,7 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   QVERIFY(pages->isTabVisible(kPageGraphArchive));
   QVERIFY(!pages->isTabVisible(kPageCommonChart));
   QVERIFY(w->PeriodButtonsShown());
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 16);
   // The user's widths stay while the layout does and go when it changes.
   QHeaderView* header = w->FrameJournal()->Tree()->header();
@@ -592,7 +701,7 @@ void ShellTest::FailedLoadsLeaveTheViewsCleared() {
   auto w = StartWindow(folder, boxes);
   QVERIFY(w);
   w->OpenSession(QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.Z5K"));
-  QVERIFY(w->FrameJournal()->Model().rowCount() > 0);
+  QVERIFY(w->FrameJournal()->Model().RowCount() > 0);
   QVERIFY(VisibleTabs(w->Setups()) >= 1 && !w->Setups()->isTabVisible(0));
   QVERIFY(w->PageControl()->isTabVisible(kPageAlarms));
   QVERIFY(w->windowTitle() != QStringLiteral("Kalmet"));
@@ -625,8 +734,8 @@ void ShellTest::FailedLoadsLeaveTheViewsCleared() {
   // Nothing of either file is shown: title, journal, trace, alarms, setups, pages.
   const SessionContext& ctx = w->Engine().ctx;
   QCOMPARE(w->windowTitle(), QStringLiteral("Kalmet"));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
-  QCOMPARE(w->FrameTrace()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
+  QCOMPARE(w->FrameTrace()->RowCount(), 0);
   QVERIFY(!w->PageControl()->isTabVisible(kPageAlarms));
   QCOMPARE(w->Alarms()->RecordList()->rowCount(), 0);
   for (int slot = 1; slot < TSetupPages::kSlots; ++slot) {
@@ -714,7 +823,7 @@ void ShellTest::CutFilesShowWhatTheyHoldAndSaySo() {
   QCOMPARE(w->Notice()->windowModality(), Qt::NonModal);
   QCOMPARE(w->Notice()->text(), warnings.join('\n'));
   QVERIFY(w->windowTitle() != QStringLiteral("Kalmet"));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), rows);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), rows);
   QVERIFY(w->PageControl()->isEnabled());
   // The next open closes the notice and clears the panel.
   w->OpenSession(folder.Write("v1.xml", XmlSession("2.13.4")));
@@ -854,13 +963,13 @@ void ShellTest::DropAndRecentFilesOpenSessions() {
   };
   QVERIFY(!drop(folder.QPath() + "/notes.txt"));
   QVERIFY(drop(session));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 2);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 2);
   QCOMPARE(w->RecentMenu()->actions().size(), 1);
   w->OpenSession(folder.Write("v1.xml", XmlSession("2.13.4")));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(w->RecentMenu()->actions().size(), 2);
   w->RecentMenu()->actions()[1]->trigger();  // the ".Z5K" again
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 2);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 2);
   QVERIFY(boxes.texts.isEmpty());
   // A file that does not open is not offered again.
   w->OpenSession(folder.Write("broken.Z5K", "not a session"));
@@ -947,7 +1056,7 @@ void ShellTest::CommandLineFileOpensAtTheFirstShow() {
   QVERIFY(w);
   w->SetCommandLineFile(folder.Write("cmd.Z5K", Z5KContainer(Stream(3, 5, 2), Slices(5))));
   w->show();
-  QTRY_COMPARE(w->FrameJournal()->Model().rowCount(), 5);
+  QTRY_COMPARE(w->FrameJournal()->Model().RowCount(), 5);
   QVERIFY(w->windowTitle().contains(QStringLiteral("Скв. 77")));
   QVERIFY(boxes.texts.isEmpty());
 }
@@ -989,15 +1098,15 @@ void ShellTest::SamplesShowWhatTheGeneratorWrote() {
   QCOMPARE(pages->isTabVisible(kPageAlarms), facts["alarms"].toInt() > 0);
 
   TFrameJournal& f = *w->FrameJournal();
-  QCOMPARE(f.Model().rowCount(), ctx.Journal.Count() + ctx.slGraph.Count());
+  QCOMPARE(f.Model().RowCount(), ctx.Journal.Count() + ctx.slGraph.Count());
   f.SetMode(TJournalMode::kEvents);
-  QCOMPARE(f.Model().rowCount(), facts["journal-events"].toInt());
+  QCOMPARE(f.Model().RowCount(), facts["journal-events"].toInt());
   int red = 0;
   for (int i = 0; i < ctx.Journal.Count(); ++i) red += ctx.Journal.GetEvent(i)->Color == kStopColor;
   f.SetMode(TJournalMode::kStops);
-  QCOMPARE(f.Model().rowCount(), red);
+  QCOMPARE(f.Model().RowCount(), red);
   QVERIFY(red > 0);
-  QCOMPARE(w->FrameTrace()->Model().rowCount(), facts["trace-records"].toInt());
+  QCOMPARE(w->FrameTrace()->RowCount(), facts["trace-records"].toInt());
 
   if (facts["alarms"].toInt() > 0) {
     QTableWidget* records = w->Alarms()->RecordList();
