@@ -150,7 +150,7 @@ TEST(LoadXmlSession, FillsTableGlobalsAndTitle) {
   ASSERT_EQ(ctx.slInputData.Count(), 4);
   EXPECT_EQ(ctx.slInputData.Key(0), "16370");
   EXPECT_EQ(ctx.slInputData.Object(1)->Data, TData{1});
-  const TInputData* first62 = ctx.slInputData.Object(2);
+  const TInputRef first62 = ctx.slInputData.Object(2);
   EXPECT_EQ(first62->Data, (TData{0x4B, 0x53, 0x55}));
   EXPECT_EQ(first62->ArrayIndex, 3);
   EXPECT_EQ(first62->Quality, 7);
