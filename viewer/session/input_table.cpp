@@ -48,19 +48,18 @@ bool KeyLess(int32_t a, int32_t b) {
 
 TInputBytes TInputBytes::View(std::span<const uint8_t> bytes) {
   TInputBytes view;
-  view.data_ = bytes.data();
-  view.size_ = bytes.size();
+  static_cast<std::span<const uint8_t>&>(view) = bytes;
   view.view_ = true;
   return view;
 }
 
 TInputBytes::TInputBytes(const TInputBytes& other)
-    : own_(other.own_), data_(other.data_), size_(other.size_), view_(other.view_) {
+    : std::span<const uint8_t>(other), own_(other.own_), view_(other.view_) {
   Rebind();
 }
 
 TInputBytes::TInputBytes(TInputBytes&& other) noexcept
-    : own_(std::move(other.own_)), data_(other.data_), size_(other.size_), view_(other.view_) {
+    : std::span<const uint8_t>(other), own_(std::move(other.own_)), view_(other.view_) {
   Rebind();
   other.own_.clear();
   other.view_ = false;
@@ -74,9 +73,8 @@ TInputBytes& TInputBytes::operator=(const TInputBytes& other) {
 
 TInputBytes& TInputBytes::operator=(TInputBytes&& other) noexcept {
   if (this == &other) return *this;
+  static_cast<std::span<const uint8_t>&>(*this) = other;
   own_ = std::move(other.own_);
-  data_ = other.data_;
-  size_ = other.size_;
   view_ = other.view_;
   Rebind();
   other.own_.clear();
@@ -107,9 +105,7 @@ bool operator==(const TInputBytes& a, const TInputBytes& b) {
 }
 
 void TInputBytes::Rebind() {
-  if (view_) return;
-  data_ = own_.data();
-  size_ = own_.size();
+  if (!view_) static_cast<std::span<const uint8_t>&>(*this) = own_;
 }
 
 TInputTable::~TInputTable() = default;
@@ -190,7 +186,7 @@ void TInputTable::Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime
 }
 
 void TInputTable::Add(const TInputData& record) {
-  Add(record.Id, record.ArrayIndex, record.Quality, record.Time, record.Data.Span());
+  Add(record.Id, record.ArrayIndex, record.Quality, record.Time, record.Data);
 }
 
 void TInputTable::Add(std::unique_ptr<TInputData> record) {

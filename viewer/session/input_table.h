@@ -19,14 +19,10 @@
 namespace kalmet {
 
 // The data bytes of one value: owned (records built by callers) or a view of the bytes
-// a table holds (records read from a table; valid until the table is cleared). Reads
-// like a TData and converts to one.
-class TInputBytes {
+// a table holds (records read from a table; valid until the table is cleared). It is a
+// span of its bytes, so it passes to span parameters as it is, and converts to a TData.
+class TInputBytes : public std::span<const uint8_t> {
  public:
-  using value_type = uint8_t;
-  using iterator = const uint8_t*;
-  using const_iterator = const uint8_t*;
-
   TInputBytes() = default;
   TInputBytes(TData bytes) : own_(std::move(bytes)) { Rebind(); }  // NOLINT: implicit
   TInputBytes(std::initializer_list<uint8_t> bytes) : own_(bytes) { Rebind(); }
@@ -38,13 +34,7 @@ class TInputBytes {
   TInputBytes& operator=(const TInputBytes& other);
   TInputBytes& operator=(TInputBytes&& other) noexcept;
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const uint8_t* data() const { return data_; }
-  const uint8_t* begin() const { return data_; }
-  const uint8_t* end() const { return data_ + size_; }
-  uint8_t operator[](size_t i) const { return data_[i]; }
-  std::span<const uint8_t> Span() const { return {data_, size_}; }
+  std::span<const uint8_t> Span() const { return *this; }
 
   // Writing makes the bytes owned.
   template <class It>
@@ -64,8 +54,6 @@ class TInputBytes {
   void Rebind();
 
   TData own_;
-  const uint8_t* data_ = nullptr;
-  size_t size_ = 0;
   bool view_ = false;
 };
 
