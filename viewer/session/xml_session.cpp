@@ -58,8 +58,14 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
   return ParseInt(text);
 }
 
+// An attribute's number (0 when missing or not a number), plain digits read in place.
 int32_t NumberOrZero(const char* text) {
-  return text ? ParseNumber(text).value_or(0) : 0;
+  if (!text) return 0;
+  int32_t value = 0;
+  int i = 0;
+  for (; i < 9 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  if (i > 0 && text[i] == '\0') return value;
+  return ParseInt(text).value_or(0);
 }
 
 // The six numbers of a clock text in its usual form: one to three decimal digits each,
