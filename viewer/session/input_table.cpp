@@ -135,49 +135,65 @@ int32_t TInputTable::SlotQuality(const Slot& slot) const {
   return slot.length == kWide ? wide_[slot.data].quality : slot.quality;
 }
 
-uint64_t TInputTable::StoreBytes(std::span<const uint8_t> data) {
-  if (data.empty()) return 0;
-  if (data.size() > 0xFFFFFFFFu) throw std::length_error("value data longer than 4 GiB");
-  size_t block, offset = 0;
-  if (data.size() >= kOwnBlock) {
-    byte_blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(data.size()));
-    block = byte_blocks_.size() - 1;
-  } else {
-    if (shared_size_ - shared_used_ < data.size()) {
-      byte_blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize));
-      shared_block_ = byte_blocks_.size() - 1;
-      shared_used_ = 0;
-      shared_size_ = kBlockSize;
-    }
-    block = shared_block_;
-    offset = shared_used_;
-    shared_used_ += data.size();
+uint8_t* TInputTable::ReserveBytes(size_t length) {
+  if (length == 0) return nullptr;
+  if (length > 0xFFFFFFFFu) throw std::length_error("value data longer than 4 GiB");
+  if (length >= kOwnBlock) {
+    pending_block_ = std::make_unique_for_overwrite<uint8_t[]>(length);
+    return pending_block_.get();
   }
-  std::memcpy(byte_blocks_[block].get() + offset, data.data(), data.size());
-  return static_cast<uint64_t>(block) << 32 | offset;
+  pending_block_.reset();
+  if (shared_size_ - shared_used_ < length) {
+    byte_blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize));
+    shared_block_ = byte_blocks_.size() - 1;
+    shared_used_ = 0;
+    shared_size_ = kBlockSize;
+  }
+  return byte_blocks_[shared_block_].get() + shared_used_;
+}
+
+uint64_t TInputTable::CommitBytes(size_t length) {
+  if (length == 0) return 0;
+  if (pending_block_) {
+    byte_blocks_.push_back(std::move(pending_block_));
+    return static_cast<uint64_t>(byte_blocks_.size() - 1) << 32;
+  }
+  const uint64_t position = static_cast<uint64_t>(shared_block_) << 32 | shared_used_;
+  shared_used_ += length;
+  return position;
 }
 
 void TInputTable::Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime time,
                       std::span<const uint8_t> data) {
+  Add(id, arrayIndex, quality, time, data.size(),
+      [&data](uint8_t* dst) { std::memcpy(dst, data.data(), data.size()); });
+}
+
+void TInputTable::Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime time,
+                      size_t length, const std::function<void(uint8_t*)>& fill) {
   if (slots_ >= kMaxRecords) throw std::length_error("too many values in the table");
   if ((slots_ & kChunkMask) == 0 && (slots_ >> kChunkBits) == slot_chunks_.size()) {
     slot_chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(size_t{1} << kChunkBits));
   }
   Slot slot{id, 0, 0, 0, time, 0};
-  const bool narrow = arrayIndex >= 0 && arrayIndex <= 0xFF && quality >= 0 && quality <= 0xFF &&
-                      data.size() < kWide;
+  const bool narrow =
+      arrayIndex >= 0 && arrayIndex <= 0xFF && quality >= 0 && quality <= 0xFF && length < kWide;
+  if (narrow && length <= kInline) {
+    uint8_t bytes[kInline] = {};
+    if (length > 0) fill(bytes);
+    std::memcpy(&slot.data, bytes, sizeof bytes);
+  } else {
+    // The bytes are written where they stay and counted in once fill has returned.
+    uint8_t* dst = ReserveBytes(length);
+    if (length > 0) fill(dst);
+    slot.data = CommitBytes(length);
+  }
   if (narrow) {
     slot.arrayIndex = static_cast<uint8_t>(arrayIndex);
     slot.quality = static_cast<uint8_t>(quality);
-    slot.length = static_cast<uint16_t>(data.size());
-    if (data.size() <= kInline) {
-      if (!data.empty()) std::memcpy(&slot.data, data.data(), data.size());
-    } else {
-      slot.data = StoreBytes(data);
-    }
+    slot.length = static_cast<uint16_t>(length);
   } else {
-    const uint64_t position = StoreBytes(data);
-    wide_.push_back({arrayIndex, quality, position, data.size()});
+    wide_.push_back({arrayIndex, quality, slot.data, length});
     slot.length = kWide;
     slot.data = wide_.size() - 1;
   }
@@ -284,6 +300,7 @@ void TInputTable::ClearValues() {
   std::vector<std::unique_ptr<Slot[]>>().swap(slot_chunks_);
   std::vector<Wide>().swap(wide_);
   std::vector<std::unique_ptr<uint8_t[]>>().swap(byte_blocks_);
+  pending_block_.reset();
   std::vector<uint32_t>().swap(order_);
   slots_ = settled_ = 0;
   shared_block_ = shared_used_ = shared_size_ = 0;

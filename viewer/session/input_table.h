@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -96,6 +97,10 @@ class TInputTable {
   // 2^32 - 1 bytes raise std::length_error.
   void Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime time,
            std::span<const uint8_t> data);
+  // The same with the data written by fill into the table's storage (length bytes at
+  // the pointer it is given); when fill raises, nothing is added.
+  void Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime time, size_t length,
+           const std::function<void(uint8_t*)>& fill);
   void Add(const TInputData& record);
   void Add(std::unique_ptr<TInputData> record);
 
@@ -141,7 +146,9 @@ class TInputTable {
   std::span<const uint8_t> Bytes(const Slot& slot) const;
   int32_t SlotArrayIndex(const Slot& slot) const;
   int32_t SlotQuality(const Slot& slot) const;
-  uint64_t StoreBytes(std::span<const uint8_t> data);
+  // Room for the next record's data, and its position once written.
+  uint8_t* ReserveBytes(size_t length);
+  uint64_t CommitBytes(size_t length);
   // Table position -> slot, after settling; nullptr out of range.
   const Slot* SlotOf(int index) const;
   // Merges the slots added since the last settle into the order.
@@ -154,6 +161,7 @@ class TInputTable {
   std::vector<std::unique_ptr<uint8_t[]>> byte_blocks_;
   // The block small data is appended to (an index into byte_blocks_) and its fill.
   size_t shared_block_ = 0, shared_used_ = 0, shared_size_ = 0;
+  std::unique_ptr<uint8_t[]> pending_block_;  // reserved for data too long to share
   // Slot numbers in table order; slots from settled_ on are not yet placed.
   mutable std::vector<uint32_t> order_;
   mutable uint32_t settled_ = 0;

@@ -1,8 +1,6 @@
 #include "session/stream_session.h"
 
 #include <array>
-#include <span>
-#include <vector>
 
 #include "session/delphi_text.h"
 #include "session/file_log.h"
@@ -28,7 +26,6 @@ uint32_t U32(const uint8_t* p) {
 bool ReadValueRecords(TByteStream& stream, TInputTable& table, TimeT2ArrayFn timeT2Array,
                       const std::function<void()>& pump) {
   try {
-    std::vector<uint8_t> data(0xFFFF);  // the longest data a record can carry
     for (uint32_t n = 1;; ++n) {
       if (pump && n % kPumpEvery == 0) pump();
       uint8_t number[2];
@@ -42,13 +39,14 @@ bool ReadValueRecords(TByteStream& stream, TInputTable& table, TimeT2ArrayFn tim
       timeT2Array(U32(head + 2), clock.data(), 5);
       const TDateTime time = HexDateTime(clock, 5);
       const uint16_t length = U16(head + 6);
-      // The data is read only once it is known to be there.
+      // The data is read only once it is known to be there, straight into the table.
       if (length > stream.Remaining()) throw TStreamReadError();
-      for (size_t done = 0; done < length; done += kPieceSize) {
-        const size_t piece = length - done < kPieceSize ? length - done : kPieceSize;
-        stream.ReadBuffer(data.data() + done, piece);
-      }
-      table.Add(id, head[0], head[1], time, std::span<const uint8_t>(data.data(), length));
+      table.Add(id, head[0], head[1], time, length, [&stream, length](uint8_t* data) {
+        for (size_t done = 0; done < length; done += kPieceSize) {
+          const size_t piece = length - done < kPieceSize ? length - done : kPieceSize;
+          stream.ReadBuffer(data + done, piece);
+        }
+      });
     }
   } catch (const std::exception& e) {
     WriteLog(std::string("[xmlLoad] Exception: ") + e.what());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 
 namespace kalmet {
 namespace {
@@ -152,6 +153,28 @@ TEST(InputTable, OrderMatchesTheTextKeyModel) {
       ASSERT_EQ(std::to_string(r->Id), model[i].key) << i;
       ASSERT_EQ(r->Time, model[i].serial) << i;
     }
+  }
+}
+
+// A reader writes data straight into the table; a read that fails midway adds nothing,
+// and the room it had is used by the next record.
+TEST(InputTable, AFillThatFailsAddsNothing) {
+  for (const size_t length : {size_t{5}, size_t{100}, size_t{300000}}) {
+    SCOPED_TRACE(length);
+    TInputTable t;
+    t.Add(Rec(1, {1}));
+    EXPECT_THROW(t.Add(2, 0, 0, 0, length,
+                       [length](uint8_t* d) {
+                         std::fill(d, d + length / 2, uint8_t{7});
+                         throw std::runtime_error("cut");
+                       }),
+                 std::runtime_error);
+    EXPECT_EQ(t.Count(), 1);
+    t.Add(3, 0, 0, 0, length, [length](uint8_t* d) { std::fill(d, d + length, uint8_t{9}); });
+    ASSERT_EQ(t.Count(), 2);
+    EXPECT_EQ(t.Find(2), nullptr);
+    EXPECT_EQ(t.Find(3)->Data, TData(length, 9));
+    EXPECT_EQ(t.Find(1)->Data, TData{1});
   }
 }
 
