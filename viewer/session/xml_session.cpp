@@ -151,7 +151,9 @@ int ValueAttribute(const char* name, int expected) {
 // (into scratch). A text first child may be kept in the element itself (embedded by the
 // parser).
 std::string_view ElementValueText(const pugi::xml_node& element, std::string& scratch) {
-  if (element.text().data() == element) return element.value();
+  // An element has a value only when the parser kept its text there.
+  if (const char* embedded = element.value(); *embedded != '\0') return embedded;
+  if (element.text().data() == element) return "";
   const pugi::xml_node first = element.first_child();
   if (!first) {
     throw std::runtime_error(std::string("Element \"") + element.name() + "\" has no content");
