@@ -12,12 +12,14 @@ void SessionContext::SetProgramFolder(const std::string& folder) {
 }
 
 void SessionContext::ListEventsClear() {
+  Host.Release();
   slGraph.Clear();
   slJournal.Clear();
   slTrasser.Clear();
 }
 
 void SessionContext::ClearJrn() {
+  Host.Release();
   try {
     Journal.Clear();
     sStartGraphTime.clear();
@@ -29,6 +31,21 @@ void SessionContext::ClearJrn() {
 
 bool SessionContext::KeyInFragment(const std::string& key) const {
   return KeyInRange(key, sFragmentFrom, sFragmentTo);
+}
+
+void SessionContext::CloseSession() {
+  ListEventsClear();
+  ClearJrn();
+  slInputData.ClearValues();
+  iProtocol = iVersionMajor = iVersionMinor = -1;
+  sSoftwareVersion.clear();
+  sSessionTime.clear();
+  sFieldName.clear();
+  sClusterName.clear();
+  sWellName.clear();
+  bZ5K = false;
+  bXmlActive = false;
+  sTitle.clear();
 }
 
 std::string SessionContext::SessionTitle() const {

@@ -1,11 +1,16 @@
 #include "session/xml_document.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "session/cp1251.h"
 #include "session/delphi_text.h"
+#include "session/file_error.h"
 
 namespace kalmet {
 namespace {
@@ -30,30 +35,44 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return LowerAscii(decl.substr(q + 1, q2 - q - 1));
 }
 
+bool IsXmlBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 bool IsCp1251Name(const std::string& encoding) {
   return encoding == "windows-1251" || encoding == "cp1251" || encoding == "cp-1251";
 }
 
-// Reads a whole file into the memory alloc(size) gives.
+// Reads a whole regular file into the memory alloc(size) gives; false with a Russian
+// reason when it cannot be read.
 template <class Alloc>
 bool ReadWholeFile(const std::string& path, std::string& error, Alloc alloc) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "Cannot open file \"" + path + "\". " + std::strerror(errno);
+  const auto fail = [&](int err) {
+    error = "Не удалось прочитать файл \"" + path + "\". " + FileErrorCause(err) + ".";
+    return false;
+  };
+  // A folder or a device would read as endless or huge: only regular files are read.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    error = "Не удалось прочитать файл \"" + path + "\". Это не обычный файл.";
     return false;
   }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(errno != 0 ? errno : EIO);
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0) {
-    error = "Cannot read file \"" + path + "\".";
-    return false;
-  }
+  if (size < 0) return fail(EIO);
   in.seekg(0, std::ios::beg);
-  char* dst = alloc(static_cast<size_t>(size));
-  if (size > 0 && !in.read(dst, size)) {
-    error = "Cannot read file \"" + path + "\".";
-    return false;
+  char* dst = nullptr;
+  try {
+    dst = alloc(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return fail(ENOMEM);
   }
+  if (size > 0 && !in.read(dst, size)) return fail(EIO);
   return true;
 }
 
@@ -64,13 +83,110 @@ constexpr unsigned kSessionParseOptions = kParseOptions | pugi::parse_embed_pcda
 // What the session rule puts before a file whose first line is not the declaration.
 constexpr std::string_view kInsertedDeclaration = "<?xml version=\"1.0\"?>\r\n";
 
-// The checks after a parse; the offset of a parse error is given by the caller, counted
-// in the text after any inserted declaration.
-bool CheckParse(const pugi::xml_parse_result& result, long long offset,
-                const pugi::xml_document& doc, std::string& error) {
+// The session declaration rule on a file's bytes: whether kInsertedDeclaration goes
+// before them. False, with the reason, when the file names another encoding.
+bool SessionDeclaration(std::string_view bytes, bool& insert, std::string& error,
+                        TXmlParseOutcome* outcome) {
+  insert = false;
+  if (FirstLine(bytes) == kSessionXmlDeclaration) return true;
+  const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const std::string_view body = bom ? bytes.substr(3) : bytes;
+  const bool declared = body.substr(0, 5) == "<?xml" && body.size() > 5 && IsXmlBlank(body[5]);
+  if (!bom && !declared) {
+    insert = true;
+    return true;
+  }
+  const std::string encoding = DeclaredEncoding(body);
+  if (!bom && IsCp1251Name(encoding)) return true;
+  if (outcome) outcome->WrongEncoding = true;
+  error = bom ? "Файл записан в кодировке UTF-8 (с меткой BOM)"
+          : encoding.empty() ? "В объявлении XML не указана кодировка (значит, UTF-8)"
+                             : "Файл записан в кодировке «" + encoding + "»";
+  error += ", ожидается «windows-1251»";
+  return false;
+}
+
+// The parser's complaint in Russian.
+std::string ParseStatusText(pugi::xml_parse_status status) {
+  switch (status) {
+    case pugi::status_out_of_memory:
+      return "недостаточно памяти";
+    case pugi::status_unrecognized_tag:
+      return "нераспознанный тег";
+    case pugi::status_bad_pi:
+      return "ошибка в объявлении XML или инструкции обработки";
+    case pugi::status_bad_comment:
+      return "ошибка в комментарии";
+    case pugi::status_bad_cdata:
+      return "ошибка в секции CDATA";
+    case pugi::status_bad_doctype:
+      return "ошибка в объявлении типа документа";
+    case pugi::status_bad_pcdata:
+      return "ошибка в тексте элемента";
+    case pugi::status_bad_start_element:
+      return "ошибка в открывающем теге";
+    case pugi::status_bad_attribute:
+      return "ошибка в атрибуте";
+    case pugi::status_bad_end_element:
+      return "ошибка в закрывающем теге";
+    case pugi::status_end_element_mismatch:
+      return "закрывающий тег не совпадает с открывающим или документ оборван";
+    case pugi::status_no_document_element:
+      return "нет корневого элемента";
+    default:
+      return "документ не разобран";
+  }
+}
+
+// The element whose name starts at nameOffset of text ends there: its start tag closes
+// with "/>" or its end tag follows.
+bool ElementEnds(std::string_view text, size_t nameOffset, std::string_view name) {
+  if (nameOffset >= text.size()) return false;
+  const size_t close = text.find('>', nameOffset);
+  if (close == std::string_view::npos) return false;
+  if (close > 0 && text[close - 1] == '/') return true;
+  const std::string endTag = "</" + std::string(name);
+  const size_t end = text.find(endTag, close);
+  return end != std::string_view::npos && text.find('>', end) != std::string_view::npos;
+}
+
+// The offset in the file's Windows-1251 bytes of the UTF-8 offset in their decoding.
+long long FileOffset(std::string_view bytes, long long utf8Offset) {
+  long long size = 0;
+  size_t i = 0;
+  for (; i < bytes.size() && size < utf8Offset; ++i) {
+    size += static_cast<unsigned char>(bytes[i]) < 0x80
+                ? 1
+                : static_cast<long long>(Cp1251Utf8Size(bytes.substr(i, 1)));
+  }
+  return static_cast<long long>(i);
+}
+
+// The checks after a parse of text (the parsed buffer starts prefix bytes before it).
+// offset: where a parse error is, in the file's own bytes. With an outcome, a document
+// that broke off after its document element began is kept as far as it was read;
+// original() then gives the text as it was before the parse, so that the last element
+// can be told whole or cut.
+template <class Original>
+bool CheckParse(const pugi::xml_parse_result& result, long long offset, size_t prefix,
+                pugi::xml_document& doc, std::string& error, TXmlParseOutcome* outcome,
+                Original original) {
   if (!result) {
-    error = Format("%s at offset %lld", result.description(), offset);
-    return false;
+    error = Format("Ошибка XML в позиции %lld: ", std::max(offset, 0LL)) +
+            ParseStatusText(result.status);
+    pugi::xml_node root = doc.document_element();
+    if (!outcome || !root || result.status == pugi::status_out_of_memory) return false;
+    // Keep what was read before the break; a last element whose end was not reached may
+    // hold a cut value and goes.
+    outcome->Cut = true;
+    const pugi::xml_node last = root.last_child();
+    if (last && last.type() == pugi::node_element) {
+      const ptrdiff_t at = last.offset_debug() - static_cast<ptrdiff_t>(prefix);
+      if (at < 0 || !ElementEnds(original(), static_cast<size_t>(at), last.name())) {
+        root.remove_child(last);
+      }
+    }
+    return true;
   }
   // A declaration anywhere but at the very start (as after an inserted one) is an error.
   int declarations = 0;
@@ -78,33 +194,34 @@ bool CheckParse(const pugi::xml_parse_result& result, long long offset,
     if (n.type() == pugi::node_declaration) ++declarations;
   }
   if (declarations > 1) {
-    error = "XML declaration allowed only at the start of the document";
+    error = "Объявление XML допускается только в начале документа";
     return false;
   }
   if (!doc.document_element()) {
-    error = "No document element";
+    error = "Нет корневого элемента";
     return false;
   }
   return true;
 }
 
 // Parses a session text held at buffer + kInsertedDeclaration.size() (size bytes) in
-// place. On a parse error, rawOffset is where it is in the file's own bytes and mapped
-// is false when the caller must still turn it into an offset in the UTF-8 text.
-bool ParseSessionText(std::unique_ptr<char[]> buffer, size_t size, TSessionXml& xml,
-                      pugi::xml_parse_result& result, long long& offset, bool& mapped) {
+// place; file() gives the file's bytes again when a parse error needs them. The
+// declaration rule has been applied by the caller (insert).
+template <class File>
+bool ParseSessionText(std::unique_ptr<char[]> buffer, size_t size, bool insert, TSessionXml& xml,
+                      std::string& error, TXmlParseOutcome* outcome, File file) {
   constexpr size_t kRoom = kInsertedDeclaration.size();
   std::string_view bytes(buffer.get() + kRoom, size);
-  const bool insert = FirstLine(bytes) != kSessionXmlDeclaration;
   const bool ascii = IsAscii(bytes);
   // Character references put UTF-8 into the texts, which then could not be told from
   // the file's own bytes: such a file is decoded whole first.
   xml.cp1251 = !ascii && bytes.find("&#") == std::string_view::npos;
-  if (!ascii && !xml.cp1251) {
+  const bool decoded = !ascii && !xml.cp1251;
+  if (decoded) {
     const size_t decoded_size = Cp1251Utf8Size(bytes);
-    auto decoded = std::make_unique_for_overwrite<char[]>(kRoom + decoded_size);
-    Cp1251ToUtf8(bytes, decoded.get() + kRoom);
-    buffer = std::move(decoded);
+    auto utf8 = std::make_unique_for_overwrite<char[]>(kRoom + decoded_size);
+    Cp1251ToUtf8(bytes, utf8.get() + kRoom);
+    buffer = std::move(utf8);
     size = decoded_size;
   }
   char* text = buffer.get() + kRoom;
@@ -115,17 +232,21 @@ bool ParseSessionText(std::unique_ptr<char[]> buffer, size_t size, TSessionXml& 
     std::memcpy(text, kInsertedDeclaration.data(), prefix);
   }
   xml.buffer = std::move(buffer);
-  result = xml.doc.load_buffer_inplace(text, prefix + size, kSessionParseOptions,
-                                       pugi::encoding_utf8);
-  offset = static_cast<long long>(result.offset) - static_cast<long long>(prefix);
-  mapped = !xml.cp1251 || offset <= 0;
-  return static_cast<bool>(result);
-}
-
-// The offset in the UTF-8 form of a parse error found at offset in the file's bytes.
-long long Utf8Offset(std::string_view bytes, long long offset) {
-  const size_t end = std::min(static_cast<size_t>(offset), bytes.size());
-  return offset + static_cast<long long>(Cp1251Utf8Size(bytes.substr(0, end)) - end);
+  const pugi::xml_parse_result result =
+      xml.doc.load_buffer_inplace(text, prefix + size, kSessionParseOptions, pugi::encoding_utf8);
+  // The text was parsed in place: on an error the file's bytes are needed again, for a
+  // decoded file to count its offset in them, and for the last element's end.
+  std::string original;
+  long long offset = static_cast<long long>(result.offset) - static_cast<long long>(prefix);
+  if (!result && decoded && offset > 0) {
+    original = file();
+    offset = FileOffset(original, offset);
+  }
+  return CheckParse(result, offset, prefix, xml.doc, error, outcome, [&]() -> std::string_view {
+    if (original.empty()) original = file();
+    if (decoded) original = Cp1251ToUtf8(original);
+    return original;
+  });
 }
 
 }  // namespace
@@ -138,11 +259,13 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
 }
 
 bool ParseXmlBytes(std::string_view bytes, XmlDeclarationRule rule, pugi::xml_document& doc,
-                   std::string& error) {
+                   std::string& error, TXmlParseOutcome* outcome) {
   std::string_view prefix;
   bool cp1251 = true;
   if (rule == XmlDeclarationRule::kInsertSessionDeclaration) {
-    if (FirstLine(bytes) != kSessionXmlDeclaration) prefix = kInsertedDeclaration;
+    bool insert = false;
+    if (!SessionDeclaration(bytes, insert, error, outcome)) return false;
+    if (insert) prefix = kInsertedDeclaration;
   } else {
     std::string_view body = bytes;
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body = body.substr(3);
@@ -157,7 +280,7 @@ bool ParseXmlBytes(std::string_view bytes, XmlDeclarationRule rule, pugi::xml_do
   const size_t size = prefix.size() + text_size;
   void* buffer = pugi::get_memory_allocation_function()(size == 0 ? 1 : size);
   if (!buffer) {
-    error = "Out of memory";
+    error = "Недостаточно памяти";
     return false;
   }
   char* text = static_cast<char*>(buffer);
@@ -169,24 +292,30 @@ bool ParseXmlBytes(std::string_view bytes, XmlDeclarationRule rule, pugi::xml_do
   }
   const pugi::xml_parse_result result =
       doc.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8);
-  return CheckParse(result,
-                    static_cast<long long>(result.offset) - static_cast<long long>(prefix.size()),
-                    doc, error);
+  long long offset = static_cast<long long>(result.offset) - static_cast<long long>(prefix.size());
+  // The position in the file's own bytes.
+  if (!result && decode && offset > 0) offset = FileOffset(bytes, offset);
+  std::string original;
+  return CheckParse(result, offset, prefix.size(), doc, error, outcome, [&]() -> std::string_view {
+    if (!decode) return bytes;
+    original = Cp1251ToUtf8(bytes);
+    return original;
+  });
 }
 
-bool ParseSessionXml(std::string_view bytes, TSessionXml& xml, std::string& error) {
+bool ParseSessionXml(std::string_view bytes, TSessionXml& xml, std::string& error,
+                     TXmlParseOutcome* outcome) {
+  bool insert = false;
+  if (!SessionDeclaration(bytes, insert, error, outcome)) return false;
   constexpr size_t kRoom = kInsertedDeclaration.size();
   auto buffer = std::make_unique_for_overwrite<char[]>(kRoom + bytes.size());
   if (!bytes.empty()) std::memcpy(buffer.get() + kRoom, bytes.data(), bytes.size());
-  pugi::xml_parse_result result;
-  long long offset = 0;
-  bool mapped = true;
-  ParseSessionText(std::move(buffer), bytes.size(), xml, result, offset, mapped);
-  if (!mapped) offset = Utf8Offset(bytes, offset);
-  return CheckParse(result, offset, xml.doc, error);
+  return ParseSessionText(std::move(buffer), bytes.size(), insert, xml, error, outcome,
+                          [&] { return std::string(bytes); });
 }
 
-bool LoadSessionXmlFile(const std::string& path, TSessionXml& xml, std::string& error) {
+bool LoadSessionXmlFile(const std::string& path, TSessionXml& xml, std::string& error,
+                        TXmlParseOutcome* outcome) {
   constexpr size_t kRoom = kInsertedDeclaration.size();
   std::unique_ptr<char[]> buffer;
   size_t size = 0;
@@ -195,18 +324,18 @@ bool LoadSessionXmlFile(const std::string& path, TSessionXml& xml, std::string& 
         buffer = std::make_unique_for_overwrite<char[]>(kRoom + n);
         return buffer.get() + kRoom;
       })) {
+    if (outcome) outcome->Unread = true;
     return false;
   }
-  pugi::xml_parse_result result;
-  long long offset = 0;
-  bool mapped = true;
-  ParseSessionText(std::move(buffer), size, xml, result, offset, mapped);
-  if (!mapped) {
-    // The text was parsed in place: the file's bytes are read again to count them.
-    std::string bytes, ignored;
-    if (ReadFileBytes(path, bytes, ignored)) offset = Utf8Offset(bytes, offset);
+  bool insert = false;
+  if (!SessionDeclaration(std::string_view(buffer.get() + kRoom, size), insert, error, outcome)) {
+    return false;
   }
-  return CheckParse(result, offset, xml.doc, error);
+  return ParseSessionText(std::move(buffer), size, insert, xml, error, outcome, [&] {
+    std::string bytes, ignored;
+    ReadFileBytes(path, bytes, ignored);
+    return bytes;
+  });
 }
 
 bool LoadXmlFile(const std::string& path, XmlDeclarationRule rule, pugi::xml_document& doc,

@@ -156,7 +156,7 @@ std::string_view ElementValueText(const pugi::xml_node& element, std::string& sc
   if (element.text().data() == element) return "";
   const pugi::xml_node first = element.first_child();
   if (!first) {
-    throw std::runtime_error(std::string("Element \"") + element.name() + "\" has no content");
+    throw std::runtime_error(std::string("элемент «") + element.name() + "» без значения");
   }
   if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) return first.value();
   std::ostringstream xml;
@@ -270,13 +270,37 @@ void SetVersion(SessionContext& ctx, const std::string& text) {
   ctx.iVersionMinor = minor;
 }
 
-// Everything after the parse.
-bool LoadParsedSession(SessionContext& ctx, TSessionXml& xml) {
+// The text with its first letter in lower case (Russian capitals and ASCII), to follow a
+// colon.
+std::string LowerFirstWord(std::string text) {
+  if (text.empty()) return text;
+  auto& b0 = reinterpret_cast<unsigned char&>(text[0]);
+  if (b0 >= 'A' && b0 <= 'Z') {
+    b0 = static_cast<unsigned char>(b0 + 32);
+  } else if (b0 == 0xD0 && text.size() > 1) {
+    auto& b1 = reinterpret_cast<unsigned char&>(text[1]);
+    if (b1 >= 0x90 && b1 <= 0x9F) {
+      b1 = static_cast<unsigned char>(b1 + 0x20);
+    } else if (b1 >= 0xA0 && b1 <= 0xAF) {
+      b0 = 0xD1;
+      b1 = static_cast<unsigned char>(b1 - 0x20);
+    }
+  }
+  return text;
+}
+
+// Everything after the parse; cut (with the parser's complaint in error) when the
+// document broke off and what was read before the break is kept.
+bool LoadParsedSession(SessionContext& ctx, TSessionXml& xml, bool cut, const std::string& error) {
   ctx.bXmlActive = true;
   const pugi::xml_node root = xml.doc.document_element();
-  if (std::string_view(root.name()) != kRootName) return false;
-
   TSessionTexts texts(xml.cp1251);
+  if (std::string_view(root.name()) != kRootName) {
+    ctx.Load.Cause = "Это не файл сеанса: корневой элемент «" + texts.Utf8(root.name()) +
+                     "» вместо «" + std::string(kRootName) + "»";
+    return false;
+  }
+
   ctx.sFieldName.clear();
   ctx.sClusterName = texts.Utf8(root.attribute("WellClusterName").value());
   ctx.sWellName = texts.Utf8(root.attribute("OilWellName").value());
@@ -284,7 +308,15 @@ bool LoadParsedSession(SessionContext& ctx, TSessionXml& xml) {
 
   ctx.ListEventsClear();
   ctx.ClearJrn();
-  LoadValues(ctx, root, texts);
+  const bool whole = LoadValues(ctx, root, texts);
+  ctx.Load.ValuesRead = ctx.slInputData.Count();
+  ctx.Load.ValuesCut = cut || !whole;
+  if (ctx.Load.ValuesRead == 0) {
+    // Nothing to show: not a session, whatever its root says.
+    ctx.Load.Cause = "Это не файл сеанса: не прочитано ни одной переменной";
+    if (cut) ctx.Load.Cause += " (" + LowerFirstWord(error) + ")";
+    return false;
+  }
   SetVersion(ctx, texts.Utf8(root.attribute("CSCSoftwareVersion").value()));
   // Every value is in the table now; the document is not needed any more.
   xml.doc.reset();
@@ -299,13 +331,20 @@ bool LoadParsedSession(SessionContext& ctx, TSessionXml& xml) {
 
 // The whole load once parse has filled xml (or given the reason it could not).
 bool LoadSession(SessionContext& ctx,
-                 const std::function<bool(TSessionXml&, std::string&)>& parse) {
+                 const std::function<bool(TSessionXml&, std::string&, TXmlParseOutcome&)>& parse) {
   try {
     ctx.bXmlActive = false;
     auto xml = std::make_unique<TSessionXml>();
     std::string error;
-    if (!parse(*xml, error)) throw std::runtime_error(error);
-    return LoadParsedSession(ctx, *xml);
+    TXmlParseOutcome outcome;
+    if (!parse(*xml, error, outcome)) {
+      ctx.Load.Cause = outcome.Unread || outcome.WrongEncoding
+                           ? error
+                           : "Это не файл сеанса: " + LowerFirstWord(error);
+      throw std::runtime_error(error);
+    }
+    if (outcome.Cut) WriteLog("[xmlOpen] Exception: " + error);
+    return LoadParsedSession(ctx, *xml, outcome.Cut, error);
   } catch (const std::exception& e) {
     WriteLog(std::string("[xmlOpen] Exception: ") + e.what());
     return false;
@@ -375,14 +414,14 @@ void GetVersion(SessionContext& ctx, const pugi::xml_node& root) {
 }
 
 bool LoadXmlSession(SessionContext& ctx, const std::string& fileName) {
-  return LoadSession(ctx, [&](TSessionXml& xml, std::string& error) {
-    return LoadSessionXmlFile(fileName, xml, error);
+  return LoadSession(ctx, [&](TSessionXml& xml, std::string& error, TXmlParseOutcome& outcome) {
+    return LoadSessionXmlFile(fileName, xml, error, &outcome);
   });
 }
 
 bool LoadXmlSessionBytes(SessionContext& ctx, std::string_view bytes) {
-  return LoadSession(ctx, [&](TSessionXml& xml, std::string& error) {
-    return ParseSessionXml(bytes, xml, error);
+  return LoadSession(ctx, [&](TSessionXml& xml, std::string& error, TXmlParseOutcome& outcome) {
+    return ParseSessionXml(bytes, xml, error, &outcome);
   });
 }
 
