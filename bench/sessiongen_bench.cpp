@@ -68,7 +68,7 @@ void BM_JournalImageOnePass(benchmark::State& state) {
   kalmet::LoadZ4KSession(ctx, file);
   std::map<int, int> pieces;  // array index -> variable
   for (int i = 0; i < ctx.slInputData.Count(); ++i) {
-    const kalmet::TInputData* d = ctx.slInputData.Object(i);
+    const kalmet::TInputRef d = ctx.slInputData.Object(i);
     if (d->Id == 16380 && d->Data.size() >= 4)
       pieces[d->ArrayIndex] = d->Data[0] | d->Data[1] << 8 | d->Data[2] << 16 | d->Data[3] << 24;
   }

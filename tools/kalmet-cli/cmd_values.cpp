@@ -9,7 +9,7 @@
 namespace kalmet::cli {
 namespace {
 
-std::string HexBytes(const TData& data) {
+std::string HexBytes(std::span<const uint8_t> data) {
   std::string out;
   out.reserve(data.size() * 3);
   for (size_t i = 0; i < data.size(); ++i) {
@@ -27,7 +27,7 @@ int Run(SessionContext& ctx, const CommandArgs& args) {
   if (!r.ok) return PrintFailure(r);
   std::string out;
   for (int i = 0; i < ctx.slInputData.Count(); ++i) {
-    const TInputData* d = ctx.slInputData.Object(i);
+    const TInputRef d = ctx.slInputData.Object(i);
     out += Format("%d\t%d\t%d\t", d->Id, d->ArrayIndex, d->Quality);
     out += d->Time == 0 ? std::string("0") : DateTimeKey(d->Time);
     out += '\t';

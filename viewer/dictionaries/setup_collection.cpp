@@ -48,7 +48,7 @@ void TSetup::AddIndex(int32_t variableId, int32_t subId, const std::string& capt
   }
 }
 
-bool TSetup::Parsing(int32_t variableId, int32_t subId, const TData& value,
+bool TSetup::Parsing(int32_t variableId, int32_t subId, std::span<const uint8_t> value,
                      const TDictionary* dictionary) {
   static const std::string kPrefix = "[TSetup.Parsing] ";
   TSetupRow* row = nullptr;
@@ -70,7 +70,7 @@ bool TSetup::Parsing(int32_t variableId, int32_t subId, const TData& value,
   }
   try {
     if (entry->VariableType == "T_STRING") {
-      row->Text = ConvertToStr(value);
+      row->Text = ConvertToStr(TData(value.begin(), value.end()));
       row->IsText = true;
     } else {
       row->Value = 0;
@@ -231,7 +231,7 @@ void TSetupCollection::LoadXML() {
   Changed();
 }
 
-bool TSetupCollection::Parsing(int32_t variableId, int32_t subId, const TData& value) {
+bool TSetupCollection::Parsing(int32_t variableId, int32_t subId, std::span<const uint8_t> value) {
   for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
     if ((*it)->Parsing(variableId, subId, value, dictionary_)) return true;
   }

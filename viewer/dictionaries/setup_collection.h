@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ class TSetup {
   const std::vector<TSetupGridRow>& Grid() const { return grid_; }
 
   void AddIndex(int32_t variableId, int32_t subId, const std::string& caption);
-  bool Parsing(int32_t variableId, int32_t subId, const TData& value,
+  bool Parsing(int32_t variableId, int32_t subId, std::span<const uint8_t> value,
                const TDictionary* dictionary);
   void GridFill(const TDictionary* dictionary, const TVocFormat* formats,
                 const std::string& softwareVersion, const THost* host);
@@ -77,7 +78,10 @@ class TSetupCollection {
 
   void SetVersion(int32_t major, int32_t minor);
   // Offers a variable's value to the pages, last to first; true when one took it.
-  bool Parsing(int32_t variableId, int32_t subId, const TData& value);
+  bool Parsing(int32_t variableId, int32_t subId, std::span<const uint8_t> value);
+  bool Parsing(int32_t variableId, int32_t subId, const TData& value) {
+    return Parsing(variableId, subId, std::span<const uint8_t>(value));
+  }
   void FillGrids(const std::string& softwareVersion);
   // The setup file for the version asked for last, or empty (logged).
   std::string GetFileName() const;

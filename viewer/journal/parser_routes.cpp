@@ -159,7 +159,7 @@ bool WalkTable(SessionContext& ctx, const std::string& parserName, bool ascendin
     const int count = ctx.slInputData.Count();
     for (int n = 0; n < count; ++n) {
       ctx.Host.Pump();
-      const TInputData* record = ctx.slInputData.Object(ascending ? n : count - 1 - n);
+      const TInputRef record = ctx.slInputData.Object(ascending ? n : count - 1 - n);
       if (!record) continue;
       result = route(*record);
       if (!result) {

@@ -61,7 +61,7 @@ bool TParserVer2::GetDescriptor(SessionContext& ctx) {
     TInputTable& table = ctx.slInputData;
     int i = table.IndexOf(kDescriptorId);
     if (i < 0) return false;
-    for (TInputData* element = table.Object(i); element && element->Id == kDescriptorId;
+    for (TInputRef element = table.Object(i); element && element->Id == kDescriptorId;
          element = table.Object(i)) {
       ctx.Host.Pump();
       if (element->Data.empty()) {
@@ -96,7 +96,7 @@ bool TParserVer2::LoadJournal(SessionContext& ctx) {
         WriteLog(kPrefix + "Не найдены данные для индекса " + std::to_string(v));
         continue;
       }
-      TInputData* piece = ctx.slInputData.Object(i);
+      const TInputRef piece = ctx.slInputData.Object(i);
       if (piece->Data.empty()) {
         WriteLog(kPrefix + "Ошибка при загрузке индекса " + std::to_string(v));
         return false;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kalmet {
 namespace {
@@ -20,18 +21,26 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+// The UTF-8 form of each byte 0x80..0xFF: its length, then up to three bytes.
+struct TUtf8Form {
+  uint8_t length;
+  char bytes[3];
+};
+
+constexpr TUtf8Form Utf8Form(char32_t cp) {
+  if (cp < 0x800) {
+    return {2, {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}};
   }
+  return {3,
+          {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (cp & 0x3F))}};
 }
+
+constexpr std::array<TUtf8Form, 128> kHighUtf8 = [] {
+  std::array<TUtf8Form, 128> forms{};
+  for (size_t i = 0; i < forms.size(); ++i) forms[i] = Utf8Form(kHigh[i]);
+  return forms;
+}();
 
 char EncodeCodePoint(char32_t cp) {
   if (cp < 0x80) return static_cast<char>(cp);
@@ -44,22 +53,41 @@ char EncodeCodePoint(char32_t cp) {
 }  // namespace
 
 bool IsAscii(std::string_view bytes) {
-  for (unsigned char c : bytes) {
-    if (c >= 0x80) return false;
+  // Eight bytes at a time: a large file is scanned at memory speed.
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
   }
   return true;
 }
 
-std::string Cp1251ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
+size_t Cp1251Utf8Size(std::string_view bytes) {
+  size_t size = bytes.size();
+  for (unsigned char c : bytes) {
+    if (c >= 0x80) size += kHighUtf8[c - 0x80].length - 1u;
+  }
+  return size;
+}
+
+void Cp1251ToUtf8(std::string_view bytes, char* out) {
   for (unsigned char c : bytes) {
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *out++ = static_cast<char>(c);
     } else {
-      AppendUtf8(out, kHigh[c - 0x80]);
+      const TUtf8Form& form = kHighUtf8[c - 0x80];
+      for (uint8_t k = 0; k < form.length; ++k) *out++ = form.bytes[k];
     }
   }
+}
+
+std::string Cp1251ToUtf8(std::string_view bytes) {
+  std::string out(Cp1251Utf8Size(bytes), '\0');
+  Cp1251ToUtf8(bytes, out.data());
   return out;
 }
 

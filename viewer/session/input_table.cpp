@@ -1,92 +1,330 @@
 #include "session/input_table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace kalmet {
 namespace {
 
-// Table order: key text without regard to case, then the newest entry first. Keys are
-// decimal numbers (digits and a sign), so a plain byte comparison is the same order.
-bool EntryBefore(const std::string& ka, uint64_t sa, const std::string& kb, uint64_t sb) {
-  const int c = ka.compare(kb);
-  return c != 0 ? c < 0 : sa > sb;
+constexpr size_t kInline = sizeof(uint64_t);
+constexpr int kChunkBits = 16;  // slots per chunk: 65 536 (1.5 MB)
+constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
+constexpr size_t kBlockSize = size_t{1} << 20;  // shared byte block
+constexpr size_t kOwnBlock = kBlockSize / 4;    // data at least this long gets its own block
+constexpr int64_t kDenseRange = int64_t{1} << 20;
+constexpr uint32_t kMaxRecords = static_cast<uint32_t>(std::numeric_limits<int>::max());
+
+uint64_t Magnitude(int32_t v) {
+  return v < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(v))
+               : static_cast<uint64_t>(v);
+}
+
+int Digits(uint64_t v) {
+  int n = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// Whether the decimal text of a sorts before that of b, character by character ("-"
+// before digits; a text before the longer texts it begins), without making the texts.
+bool KeyLess(int32_t a, int32_t b) {
+  if (a == b) return false;
+  if ((a < 0) != (b < 0)) return a < 0;
+  uint64_t x = Magnitude(a), y = Magnitude(b);
+  const int dx = Digits(x), dy = Digits(y);
+  // Padding the shorter text with "0", the lowest digit, keeps the order of the texts.
+  for (int k = dx; k < dy; ++k) x *= 10;
+  for (int k = dy; k < dx; ++k) y *= 10;
+  // Equal after padding: one text begins the other, and the shorter sorts first.
+  return x != y ? x < y : dx < dy;
 }
 
 }  // namespace
 
-void TInputTable::Add(std::unique_ptr<TInputData> record) {
-  if (!record) return;
-  std::string key = std::to_string(record->Id);
-  const uint64_t seq = next_seq_++;
-  if (sorted_ && !entries_.empty() &&
-      !EntryBefore(entries_.back().key, entries_.back().seq, key, seq)) {
-    sorted_ = false;
+TInputBytes TInputBytes::View(std::span<const uint8_t> bytes) {
+  TInputBytes view;
+  static_cast<std::span<const uint8_t>&>(view) = bytes;
+  view.view_ = true;
+  return view;
+}
+
+TInputBytes::TInputBytes(const TInputBytes& other)
+    : std::span<const uint8_t>(other), own_(other.own_), view_(other.view_) {
+  Rebind();
+}
+
+TInputBytes::TInputBytes(TInputBytes&& other) noexcept
+    : std::span<const uint8_t>(other), own_(std::move(other.own_)), view_(other.view_) {
+  Rebind();
+  other.own_.clear();
+  other.view_ = false;
+  other.Rebind();
+}
+
+TInputBytes& TInputBytes::operator=(const TInputBytes& other) {
+  if (this != &other) *this = TInputBytes(other);
+  return *this;
+}
+
+TInputBytes& TInputBytes::operator=(TInputBytes&& other) noexcept {
+  if (this == &other) return *this;
+  static_cast<std::span<const uint8_t>&>(*this) = other;
+  own_ = std::move(other.own_);
+  view_ = other.view_;
+  Rebind();
+  other.own_.clear();
+  other.view_ = false;
+  other.Rebind();
+  return *this;
+}
+
+void TInputBytes::resize(size_t n) {
+  if (view_) {
+    own_.assign(begin(), end());
+    view_ = false;
   }
-  entries_.push_back({std::move(key), seq, std::move(record)});
+  own_.resize(n);
+  Rebind();
+}
+
+TInputBytes::operator TData() && {
+  if (view_) return TData(begin(), end());
+  TData out = std::move(own_);
+  own_.clear();
+  Rebind();
+  return out;
+}
+
+bool operator==(const TInputBytes& a, const TInputBytes& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+void TInputBytes::Rebind() {
+  if (!view_) static_cast<std::span<const uint8_t>&>(*this) = own_;
+}
+
+TInputTable::~TInputTable() = default;
+
+const TInputTable::Slot& TInputTable::SlotAt(uint32_t n) const {
+  return slot_chunks_[n >> kChunkBits][n & kChunkMask];
+}
+
+std::span<const uint8_t> TInputTable::Bytes(const Slot& slot) const {
+  uint64_t position = slot.data, length = slot.length;
+  if (slot.length == kWide) {
+    const Wide& w = wide_[slot.data];
+    position = w.position;
+    length = w.length;
+  } else if (length <= kInline) {
+    return {reinterpret_cast<const uint8_t*>(&slot.data), length};
+  }
+  if (length == 0) return {};
+  return {byte_blocks_[position >> 32].get() + (position & 0xFFFFFFFFu), length};
+}
+
+int32_t TInputTable::SlotArrayIndex(const Slot& slot) const {
+  return slot.length == kWide ? wide_[slot.data].arrayIndex : slot.arrayIndex;
+}
+
+int32_t TInputTable::SlotQuality(const Slot& slot) const {
+  return slot.length == kWide ? wide_[slot.data].quality : slot.quality;
+}
+
+uint8_t* TInputTable::ReserveBytes(size_t length) {
+  if (length == 0) return nullptr;
+  if (length > 0xFFFFFFFFu) throw std::length_error("value data longer than 4 GiB");
+  if (length >= kOwnBlock) {
+    pending_block_ = std::make_unique_for_overwrite<uint8_t[]>(length);
+    return pending_block_.get();
+  }
+  pending_block_.reset();
+  if (shared_size_ - shared_used_ < length) {
+    byte_blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize));
+    shared_block_ = byte_blocks_.size() - 1;
+    shared_used_ = 0;
+    shared_size_ = kBlockSize;
+  }
+  return byte_blocks_[shared_block_].get() + shared_used_;
+}
+
+uint64_t TInputTable::CommitBytes(size_t length) {
+  if (length == 0) return 0;
+  if (pending_block_) {
+    byte_blocks_.push_back(std::move(pending_block_));
+    return static_cast<uint64_t>(byte_blocks_.size() - 1) << 32;
+  }
+  const uint64_t position = static_cast<uint64_t>(shared_block_) << 32 | shared_used_;
+  shared_used_ += length;
+  return position;
+}
+
+void TInputTable::Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime time,
+                      std::span<const uint8_t> data) {
+  Add(id, arrayIndex, quality, time, data.size(),
+      [&data](uint8_t* dst) { std::memcpy(dst, data.data(), data.size()); });
+}
+
+void TInputTable::Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime time,
+                      size_t length, const std::function<void(uint8_t*)>& fill) {
+  if (slots_ >= kMaxRecords) throw std::length_error("too many values in the table");
+  if ((slots_ & kChunkMask) == 0 && (slots_ >> kChunkBits) == slot_chunks_.size()) {
+    slot_chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(size_t{1} << kChunkBits));
+  }
+  Slot slot{id, 0, 0, 0, time, 0};
+  const bool narrow =
+      arrayIndex >= 0 && arrayIndex <= 0xFF && quality >= 0 && quality <= 0xFF && length < kWide;
+  if (narrow && length <= kInline) {
+    uint8_t bytes[kInline] = {};
+    if (length > 0) fill(bytes);
+    std::memcpy(&slot.data, bytes, sizeof bytes);
+  } else {
+    // The bytes are written where they stay and counted in once fill has returned.
+    uint8_t* dst = ReserveBytes(length);
+    if (length > 0) fill(dst);
+    slot.data = CommitBytes(length);
+  }
+  if (narrow) {
+    slot.arrayIndex = static_cast<uint8_t>(arrayIndex);
+    slot.quality = static_cast<uint8_t>(quality);
+    slot.length = static_cast<uint16_t>(length);
+  } else {
+    wide_.push_back({arrayIndex, quality, slot.data, length});
+    slot.length = kWide;
+    slot.data = wide_.size() - 1;
+  }
+  slot_chunks_[slots_ >> kChunkBits][slots_ & kChunkMask] = slot;
+  ++slots_;
+}
+
+void TInputTable::Add(const TInputData& record) {
+  Add(record.Id, record.ArrayIndex, record.Quality, record.Time, record.Data);
+}
+
+void TInputTable::Add(std::unique_ptr<TInputData> record) {
+  if (record) Add(*record);
+}
+
+void TInputTable::SortPending(std::vector<uint32_t>& out) const {
+  const uint32_t first = settled_, n = slots_ - settled_;
+  int32_t low = SlotAt(first).id, high = low;
+  for (uint32_t s = first; s < slots_; ++s) {
+    low = std::min(low, SlotAt(s).id);
+    high = std::max(high, SlotAt(s).id);
+  }
+  out.resize(n);
+  if (int64_t{high} - low < kDenseRange) {
+    // Counting sort: the distinct ids in key order give each id its first position;
+    // walking the slots from the newest puts the newest first among equal keys.
+    std::vector<uint32_t> next(static_cast<size_t>(int64_t{high} - low + 1), 0);
+    for (uint32_t s = first; s < slots_; ++s) ++next[static_cast<size_t>(SlotAt(s).id - low)];
+    std::vector<int32_t> ids;
+    for (size_t k = 0; k < next.size(); ++k) {
+      if (next[k] != 0) ids.push_back(static_cast<int32_t>(low + static_cast<int64_t>(k)));
+    }
+    std::sort(ids.begin(), ids.end(), KeyLess);
+    uint32_t position = 0;
+    for (int32_t id : ids) {
+      uint32_t& slot_count = next[static_cast<size_t>(id - low)];
+      const uint32_t count = slot_count;
+      slot_count = position;
+      position += count;
+    }
+    for (uint32_t s = slots_; s-- > first;)
+      out[next[static_cast<size_t>(SlotAt(s).id - low)]++] = s;
+  } else {
+    for (uint32_t k = 0; k < n; ++k) out[k] = slots_ - 1 - k;
+    std::stable_sort(out.begin(), out.end(), [this](uint32_t a, uint32_t b) {
+      return KeyLess(SlotAt(a).id, SlotAt(b).id);
+    });
+  }
 }
 
 void TInputTable::Settle() const {
-  if (sorted_) return;
-  std::sort(entries_.begin(), entries_.end(),
-            [](const Entry& a, const Entry& b) { return EntryBefore(a.key, a.seq, b.key, b.seq); });
-  sorted_ = true;
+  if (settled_ == slots_) return;
+  if (order_.empty()) {
+    SortPending(order_);
+  } else {
+    std::vector<uint32_t> pending, merged(order_.size() + (slots_ - settled_));
+    SortPending(pending);
+    // Ties take the pending (newer) slot first.
+    std::merge(pending.begin(), pending.end(), order_.begin(), order_.end(), merged.begin(),
+               [this](uint32_t a, uint32_t b) { return KeyLess(SlotAt(a).id, SlotAt(b).id); });
+    order_.swap(merged);
+  }
+  settled_ = slots_;
 }
 
-const std::string& TInputTable::Key(int index) const {
-  static const std::string kEmpty;
+const TInputTable::Slot* TInputTable::SlotOf(int index) const {
   Settle();
-  if (index < 0 || index >= Count()) return kEmpty;
-  return entries_[static_cast<size_t>(index)].key;
+  if (index < 0 || static_cast<size_t>(index) >= order_.size()) return nullptr;
+  return &SlotAt(order_[static_cast<size_t>(index)]);
 }
 
-TInputData* TInputTable::Object(int index) const {
-  Settle();
-  if (index < 0 || index >= Count()) return nullptr;
-  return entries_[static_cast<size_t>(index)].record.get();
+std::string TInputTable::Key(int index) const {
+  const Slot* slot = SlotOf(index);
+  return slot ? std::to_string(slot->id) : std::string();
+}
+
+TInputRef TInputTable::Object(int index) const {
+  const Slot* slot = SlotOf(index);
+  if (!slot) return nullptr;
+  return TInputRef(TInputData{slot->id, SlotArrayIndex(*slot), SlotQuality(*slot), slot->time,
+                              TInputBytes::View(Bytes(*slot))});
 }
 
 void TInputTable::Delete(int index) {
   Settle();
-  if (index < 0 || index >= Count()) return;
-  entries_.erase(entries_.begin() + index);
+  if (index < 0 || static_cast<size_t>(index) >= order_.size()) return;
+  order_.erase(order_.begin() + index);
 }
 
 int TInputTable::IndexOf(int32_t id) const {
   Settle();
-  const std::string key = std::to_string(id);
-  auto it =
-      std::lower_bound(entries_.begin(), entries_.end(), key,
-                       [](const Entry& e, const std::string& k) { return e.key.compare(k) < 0; });
-  if (it == entries_.end() || it->key != key) return -1;
-  return static_cast<int>(it - entries_.begin());
+  auto it = std::lower_bound(order_.begin(), order_.end(), id, [this](uint32_t s, int32_t key) {
+    return KeyLess(SlotAt(s).id, key);
+  });
+  if (it == order_.end() || SlotAt(*it).id != id) return -1;
+  return static_cast<int>(it - order_.begin());
 }
 
-TInputData* TInputTable::Find(int32_t id) const {
+TInputRef TInputTable::Find(int32_t id) const {
   return Object(IndexOf(id));
 }
 
 void TInputTable::ClearValues() {
-  entries_.clear();
-  sorted_ = true;
-  next_seq_ = 0;
+  std::vector<std::unique_ptr<Slot[]>>().swap(slot_chunks_);
+  std::vector<Wide>().swap(wide_);
+  std::vector<std::unique_ptr<uint8_t[]>>().swap(byte_blocks_);
+  pending_block_.reset();
+  std::vector<uint32_t>().swap(order_);
+  slots_ = settled_ = 0;
+  shared_block_ = shared_used_ = shared_size_ = 0;
 }
 
 uint16_t TInputTable::GetValueWord(int32_t id) const {
-  const TInputData* r = Find(id);
-  if (!r) return 0;
-  const uint16_t lo = r->Data.size() > 0 ? r->Data[0] : 0;
-  const uint16_t hi = r->Data.size() > 1 ? r->Data[1] : 0;
+  const Slot* slot = SlotOf(IndexOf(id));
+  if (!slot) return 0;
+  const std::span<const uint8_t> d = Bytes(*slot);
+  const uint16_t lo = d.size() > 0 ? d[0] : 0;
+  const uint16_t hi = d.size() > 1 ? d[1] : 0;
   return static_cast<uint16_t>(lo + 256 * hi);
 }
 
 TData TInputTable::GetValueData(int32_t id) const {
-  const TInputData* r = Find(id);
-  return r ? r->Data : TData{};
+  const Slot* slot = SlotOf(IndexOf(id));
+  if (!slot) return {};
+  const std::span<const uint8_t> d = Bytes(*slot);
+  return TData(d.begin(), d.end());
 }
 
 TDateTime TInputTable::GetValueTime(int32_t id) const {
-  const TInputData* r = Find(id);
-  return r ? r->Time : 0;
+  const Slot* slot = SlotOf(IndexOf(id));
+  return slot ? slot->time : 0;
 }
 
 }  // namespace kalmet

@@ -35,22 +35,18 @@ bool ReadValueRecords(TByteStream& stream, TInputTable& table, TimeT2ArrayFn tim
       // Array index, quality, time stamp, data length.
       uint8_t head[8];
       stream.ReadBuffer(head, sizeof head);
-      auto record = std::make_unique<TInputData>();
-      record->Id = id;
-      record->ArrayIndex = head[0];
-      record->Quality = head[1];
       std::array<uint8_t, 6> clock{};
       timeT2Array(U32(head + 2), clock.data(), 5);
-      record->Time = HexDateTime(clock, 5);
+      const TDateTime time = HexDateTime(clock, 5);
       const uint16_t length = U16(head + 6);
-      // The data is allocated only once it is known to be there.
+      // The data is read only once it is known to be there, straight into the table.
       if (length > stream.Remaining()) throw TStreamReadError();
-      record->Data.resize(length);
-      for (size_t done = 0; done < length; done += kPieceSize) {
-        const size_t piece = length - done < kPieceSize ? length - done : kPieceSize;
-        stream.ReadBuffer(record->Data.data() + done, piece);
-      }
-      table.Add(std::move(record));
+      table.Add(id, head[0], head[1], time, length, [&stream, length](uint8_t* data) {
+        for (size_t done = 0; done < length; done += kPieceSize) {
+          const size_t piece = length - done < kPieceSize ? length - done : kPieceSize;
+          stream.ReadBuffer(data + done, piece);
+        }
+      });
     }
   } catch (const std::exception& e) {
     WriteLog(std::string("[xmlLoad] Exception: ") + e.what());

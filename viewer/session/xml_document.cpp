@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "session/cp1251.h"
 #include "session/delphi_text.h"
@@ -41,9 +43,10 @@ bool IsCp1251Name(const std::string& encoding) {
   return encoding == "windows-1251" || encoding == "cp1251" || encoding == "cp-1251";
 }
 
-}  // namespace
-
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+// Reads a whole regular file into the memory alloc(size) gives; false with a Russian
+// reason when it cannot be read.
+template <class Alloc>
+bool ReadWholeFile(const std::string& path, std::string& error, Alloc alloc) {
   const auto fail = [&](int err) {
     error = "Не удалось прочитать файл \"" + path + "\". " + FileErrorCause(err) + ".";
     return false;
@@ -63,16 +66,45 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
   const std::streamoff size = in.tellg();
   if (size < 0) return fail(EIO);
   in.seekg(0, std::ios::beg);
+  char* dst = nullptr;
   try {
-    bytes.resize(static_cast<size_t>(size));
+    dst = alloc(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
     return fail(ENOMEM);
   }
-  if (size > 0 && !in.read(bytes.data(), size)) return fail(EIO);
+  if (size > 0 && !in.read(dst, size)) return fail(EIO);
   return true;
 }
 
-namespace {
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
+// A session document keeps the text that is an element's first child in the element
+// itself, which saves a node per value (the same parse otherwise).
+constexpr unsigned kSessionParseOptions = kParseOptions | pugi::parse_embed_pcdata;
+// What the session rule puts before a file whose first line is not the declaration.
+constexpr std::string_view kInsertedDeclaration = "<?xml version=\"1.0\"?>\r\n";
+
+// The session declaration rule on a file's bytes: whether kInsertedDeclaration goes
+// before them. False, with the reason, when the file names another encoding.
+bool SessionDeclaration(std::string_view bytes, bool& insert, std::string& error,
+                        TXmlParseOutcome* outcome) {
+  insert = false;
+  if (FirstLine(bytes) == kSessionXmlDeclaration) return true;
+  const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const std::string_view body = bom ? bytes.substr(3) : bytes;
+  const bool declared = body.substr(0, 5) == "<?xml" && body.size() > 5 && IsXmlBlank(body[5]);
+  if (!bom && !declared) {
+    insert = true;
+    return true;
+  }
+  const std::string encoding = DeclaredEncoding(body);
+  if (!bom && IsCp1251Name(encoding)) return true;
+  if (outcome) outcome->WrongEncoding = true;
+  error = bom ? "Файл записан в кодировке UTF-8 (с меткой BOM)"
+          : encoding.empty() ? "В объявлении XML не указана кодировка (значит, UTF-8)"
+                             : "Файл записан в кодировке «" + encoding + "»";
+  error += ", ожидается «windows-1251»";
+  return false;
+}
 
 // The parser's complaint in Russian.
 std::string ParseStatusText(pugi::xml_parse_status status) {
@@ -118,74 +150,30 @@ bool ElementEnds(std::string_view text, size_t nameOffset, std::string_view name
   return end != std::string_view::npos && text.find('>', end) != std::string_view::npos;
 }
 
-}  // namespace
-
-bool ParseXmlBytes(std::string_view bytes, XmlDeclarationRule rule, pugi::xml_document& doc,
-                   std::string& error, TXmlParseOutcome* outcome) {
-  std::string_view prefix;
-  bool cp1251 = true;
-  if (rule == XmlDeclarationRule::kInsertSessionDeclaration) {
-    const std::string_view line = FirstLine(bytes);
-    if (line != kSessionXmlDeclaration) {
-      const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-      const std::string_view body = bom ? bytes.substr(3) : bytes;
-      const bool declared = body.substr(0, 5) == "<?xml" && body.size() > 5 && IsXmlBlank(body[5]);
-      if (bom || declared) {
-        const std::string encoding = DeclaredEncoding(body);
-        if (bom || !IsCp1251Name(encoding)) {
-          if (outcome) outcome->WrongEncoding = true;
-          error = bom ? "Файл записан в кодировке UTF-8 (с меткой BOM)"
-                  : encoding.empty() ? "В объявлении XML не указана кодировка (значит, UTF-8)"
-                                     : "Файл записан в кодировке «" + encoding + "»";
-          error += ", ожидается «windows-1251»";
-          return false;
-        }
-      } else {
-        prefix = "<?xml version=\"1.0\"?>\r\n";
-      }
-    }
-  } else {
-    std::string_view body = bytes;
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") body = body.substr(3);
-    cp1251 = IsCp1251Name(DeclaredEncoding(body));
-    if (!cp1251) bytes = body;
+// The offset in the file's Windows-1251 bytes of the UTF-8 offset in their decoding.
+long long FileOffset(std::string_view bytes, long long utf8Offset) {
+  long long size = 0;
+  size_t i = 0;
+  for (; i < bytes.size() && size < utf8Offset; ++i) {
+    size += static_cast<unsigned char>(bytes[i]) < 0x80
+                ? 1
+                : static_cast<long long>(Cp1251Utf8Size(bytes.substr(i, 1)));
   }
+  return static_cast<long long>(i);
+}
 
-  // The buffer handed to the parser: an optional prefix, then the text as UTF-8.
-  // Pure ASCII needs no decoding, which keeps large session files cheap.
-  std::string decoded;
-  std::string_view text = bytes;
-  if (cp1251 && !IsAscii(bytes)) {
-    decoded = Cp1251ToUtf8(bytes);
-    text = decoded;
-  }
-  const size_t size = prefix.size() + text.size();
-  void* buffer = pugi::get_memory_allocation_function()(size == 0 ? 1 : size);
-  if (!buffer) {
-    error = "Недостаточно памяти";
-    return false;
-  }
-  if (!prefix.empty()) std::memcpy(buffer, prefix.data(), prefix.size());
-  if (!text.empty())
-    std::memcpy(static_cast<char*>(buffer) + prefix.size(), text.data(), text.size());
-
-  // A declaration anywhere but at the very start (as after an inserted one) is an error.
-  const unsigned options = pugi::parse_default | pugi::parse_declaration;
-  const pugi::xml_parse_result result =
-      doc.load_buffer_inplace_own(buffer, size, options, pugi::encoding_utf8);
+// The checks after a parse of text (the parsed buffer starts prefix bytes before it).
+// offset: where a parse error is, in the file's own bytes. With an outcome, a document
+// that broke off after its document element began is kept as far as it was read;
+// original() then gives the text as it was before the parse, so that the last element
+// can be told whole or cut.
+template <class Original>
+bool CheckParse(const pugi::xml_parse_result& result, long long offset, size_t prefix,
+                pugi::xml_document& doc, std::string& error, TXmlParseOutcome* outcome,
+                Original original) {
   if (!result) {
-    long long offset =
-        static_cast<long long>(result.offset) - static_cast<long long>(prefix.size());
-    if (offset < 0) offset = 0;
-    if (!decoded.empty()) {
-      // The position in the file's own bytes: one per decoded character.
-      long long chars = 0;
-      for (long long i = 0; i < offset && i < static_cast<long long>(text.size()); ++i) {
-        chars += (static_cast<unsigned char>(text[static_cast<size_t>(i)]) & 0xC0) != 0x80;
-      }
-      offset = chars;
-    }
-    error = Format("Ошибка XML в позиции %lld: ", offset) + ParseStatusText(result.status);
+    error = Format("Ошибка XML в позиции %lld: ", std::max(offset, 0LL)) +
+            ParseStatusText(result.status);
     pugi::xml_node root = doc.document_element();
     if (!outcome || !root || result.status == pugi::status_out_of_memory) return false;
     // Keep what was read before the break; a last element whose end was not reached may
@@ -193,13 +181,14 @@ bool ParseXmlBytes(std::string_view bytes, XmlDeclarationRule rule, pugi::xml_do
     outcome->Cut = true;
     const pugi::xml_node last = root.last_child();
     if (last && last.type() == pugi::node_element) {
-      const ptrdiff_t at = last.offset_debug() - static_cast<ptrdiff_t>(prefix.size());
-      if (at < 0 || !ElementEnds(text, static_cast<size_t>(at), last.name())) {
+      const ptrdiff_t at = last.offset_debug() - static_cast<ptrdiff_t>(prefix);
+      if (at < 0 || !ElementEnds(original(), static_cast<size_t>(at), last.name())) {
         root.remove_child(last);
       }
     }
     return true;
   }
+  // A declaration anywhere but at the very start (as after an inserted one) is an error.
   int declarations = 0;
   for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
     if (n.type() == pugi::node_declaration) ++declarations;
@@ -213,6 +202,140 @@ bool ParseXmlBytes(std::string_view bytes, XmlDeclarationRule rule, pugi::xml_do
     return false;
   }
   return true;
+}
+
+// Parses a session text held at buffer + kInsertedDeclaration.size() (size bytes) in
+// place; file() gives the file's bytes again when a parse error needs them. The
+// declaration rule has been applied by the caller (insert).
+template <class File>
+bool ParseSessionText(std::unique_ptr<char[]> buffer, size_t size, bool insert, TSessionXml& xml,
+                      std::string& error, TXmlParseOutcome* outcome, File file) {
+  constexpr size_t kRoom = kInsertedDeclaration.size();
+  std::string_view bytes(buffer.get() + kRoom, size);
+  const bool ascii = IsAscii(bytes);
+  // Character references put UTF-8 into the texts, which then could not be told from
+  // the file's own bytes: such a file is decoded whole first.
+  xml.cp1251 = !ascii && bytes.find("&#") == std::string_view::npos;
+  const bool decoded = !ascii && !xml.cp1251;
+  if (decoded) {
+    const size_t decoded_size = Cp1251Utf8Size(bytes);
+    auto utf8 = std::make_unique_for_overwrite<char[]>(kRoom + decoded_size);
+    Cp1251ToUtf8(bytes, utf8.get() + kRoom);
+    buffer = std::move(utf8);
+    size = decoded_size;
+  }
+  char* text = buffer.get() + kRoom;
+  size_t prefix = 0;
+  if (insert) {
+    prefix = kInsertedDeclaration.size();
+    text -= prefix;
+    std::memcpy(text, kInsertedDeclaration.data(), prefix);
+  }
+  xml.buffer = std::move(buffer);
+  const pugi::xml_parse_result result =
+      xml.doc.load_buffer_inplace(text, prefix + size, kSessionParseOptions, pugi::encoding_utf8);
+  // The text was parsed in place: on an error the file's bytes are needed again, for a
+  // decoded file to count its offset in them, and for the last element's end.
+  std::string original;
+  long long offset = static_cast<long long>(result.offset) - static_cast<long long>(prefix);
+  if (!result && decoded && offset > 0) {
+    original = file();
+    offset = FileOffset(original, offset);
+  }
+  return CheckParse(result, offset, prefix, xml.doc, error, outcome, [&]() -> std::string_view {
+    if (original.empty()) original = file();
+    if (decoded) original = Cp1251ToUtf8(original);
+    return original;
+  });
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+  return ReadWholeFile(path, error, [&](size_t size) {
+    bytes.resize(size);
+    return bytes.data();
+  });
+}
+
+bool ParseXmlBytes(std::string_view bytes, XmlDeclarationRule rule, pugi::xml_document& doc,
+                   std::string& error, TXmlParseOutcome* outcome) {
+  std::string_view prefix;
+  bool cp1251 = true;
+  if (rule == XmlDeclarationRule::kInsertSessionDeclaration) {
+    bool insert = false;
+    if (!SessionDeclaration(bytes, insert, error, outcome)) return false;
+    if (insert) prefix = kInsertedDeclaration;
+  } else {
+    std::string_view body = bytes;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body = body.substr(3);
+    cp1251 = IsCp1251Name(DeclaredEncoding(body));
+    if (!cp1251) bytes = body;
+  }
+
+  // The buffer handed to the parser: an optional prefix, then the text as UTF-8.
+  // Pure ASCII needs no decoding.
+  const bool decode = cp1251 && !IsAscii(bytes);
+  const size_t text_size = decode ? Cp1251Utf8Size(bytes) : bytes.size();
+  const size_t size = prefix.size() + text_size;
+  void* buffer = pugi::get_memory_allocation_function()(size == 0 ? 1 : size);
+  if (!buffer) {
+    error = "Недостаточно памяти";
+    return false;
+  }
+  char* text = static_cast<char*>(buffer);
+  if (!prefix.empty()) std::memcpy(text, prefix.data(), prefix.size());
+  if (decode) {
+    Cp1251ToUtf8(bytes, text + prefix.size());
+  } else if (!bytes.empty()) {
+    std::memcpy(text + prefix.size(), bytes.data(), bytes.size());
+  }
+  const pugi::xml_parse_result result =
+      doc.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8);
+  long long offset = static_cast<long long>(result.offset) - static_cast<long long>(prefix.size());
+  // The position in the file's own bytes.
+  if (!result && decode && offset > 0) offset = FileOffset(bytes, offset);
+  std::string original;
+  return CheckParse(result, offset, prefix.size(), doc, error, outcome, [&]() -> std::string_view {
+    if (!decode) return bytes;
+    original = Cp1251ToUtf8(bytes);
+    return original;
+  });
+}
+
+bool ParseSessionXml(std::string_view bytes, TSessionXml& xml, std::string& error,
+                     TXmlParseOutcome* outcome) {
+  bool insert = false;
+  if (!SessionDeclaration(bytes, insert, error, outcome)) return false;
+  constexpr size_t kRoom = kInsertedDeclaration.size();
+  auto buffer = std::make_unique_for_overwrite<char[]>(kRoom + bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer.get() + kRoom, bytes.data(), bytes.size());
+  return ParseSessionText(std::move(buffer), bytes.size(), insert, xml, error, outcome,
+                          [&] { return std::string(bytes); });
+}
+
+bool LoadSessionXmlFile(const std::string& path, TSessionXml& xml, std::string& error,
+                        TXmlParseOutcome* outcome) {
+  constexpr size_t kRoom = kInsertedDeclaration.size();
+  std::unique_ptr<char[]> buffer;
+  size_t size = 0;
+  if (!ReadWholeFile(path, error, [&](size_t n) {
+        size = n;
+        buffer = std::make_unique_for_overwrite<char[]>(kRoom + n);
+        return buffer.get() + kRoom;
+      })) {
+    if (outcome) outcome->Unread = true;
+    return false;
+  }
+  bool insert = false;
+  if (!SessionDeclaration(std::string_view(buffer.get() + kRoom, size), insert, error, outcome)) {
+    return false;
+  }
+  return ParseSessionText(std::move(buffer), size, insert, xml, error, outcome, [&] {
+    std::string bytes, ignored;
+    ReadFileBytes(path, bytes, ignored);
+    return bytes;
+  });
 }
 
 bool LoadXmlFile(const std::string& path, XmlDeclarationRule rule, pugi::xml_document& doc,

@@ -1,6 +1,7 @@
 // Loading the program's XML files, which are written in Windows-1251.
 #pragma once
 
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ struct TXmlParseOutcome {
   bool Cut = false;
   // The declaration named another encoding than the rule accepts.
   bool WrongEncoding = false;
+  // The file could not be read (LoadSessionXmlFile); error holds why.
+  bool Unread = false;
 };
 
 // Reads and parses a file. On failure returns false with a readable Russian reason in
@@ -44,5 +47,25 @@ bool ParseXmlBytes(std::string_view bytes, XmlDeclarationRule rule, pugi::xml_do
 
 // Reads a whole regular file; false with a Russian reason when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
+
+// A session file parsed in place under the session declaration rule. A file with bytes
+// above 0x7F and no character reference ("&#") is parsed as it is, without decoding it
+// whole: its texts are then the file's Windows-1251 bytes and cp1251 is true (the
+// caller decodes the few texts it reads). Otherwise the texts are UTF-8, as
+// ParseXmlBytes gives them. The declaration rule, the parse errors and a cut document
+// (with an outcome) are as ParseXmlBytes has them.
+// Text that is an element's first child is kept as the element's value
+// (pugi::parse_embed_pcdata).
+struct TSessionXml {
+  std::unique_ptr<char[]> buffer;  // the parsed text; the document refers to it
+  pugi::xml_document doc;
+  bool cp1251 = false;
+};
+bool ParseSessionXml(std::string_view bytes, TSessionXml& xml, std::string& error,
+                     TXmlParseOutcome* outcome = nullptr);
+// The same reading the file; false with the reason of ReadFileBytes (outcome->Unread) or
+// of the parse.
+bool LoadSessionXmlFile(const std::string& path, TSessionXml& xml, std::string& error,
+                        TXmlParseOutcome* outcome = nullptr);
 
 }  // namespace kalmet

@@ -1,5 +1,9 @@
 #include "session/xml_session.h"
 
+#include <array>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -28,14 +32,128 @@ bool BcdValue(uint32_t n, int& out) {
   return true;
 }
 
-int HexDigitValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return static_cast<int>(c) - 48;
+// The value rule's digit of each character: its hexadecimal value, or for a character
+// that is no hexadecimal digit its code minus 48 (kept modulo 256, as the byte is).
+constexpr std::array<uint8_t, 256> kValueDigit = [] {
+  std::array<uint8_t, 256> digits{};
+  for (int c = 0; c < 256; ++c) {
+    const int v = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : c - 48;
+    digits[static_cast<size_t>(c)] = static_cast<uint8_t>(v & 0xFF);
+  }
+  return digits;
+}();
+
+// ParseInt with a quick path for the usual text: one to nine decimal digits.
+std::optional<int32_t> ParseNumber(std::string_view text) {
+  if (!text.empty() && text.size() <= 9) {
+    int32_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      value = value * 10 + (text[i] - '0');
+    if (i == text.size()) return value;
+  }
+  return ParseInt(text);
 }
 
-std::string ElementValueText(const pugi::xml_node& element) {
+// An attribute's number (0 when missing or not a number), plain digits read in place.
+int32_t NumberOrZero(const char* text) {
+  if (!text) return 0;
+  int32_t value = 0;
+  int i = 0;
+  for (; i < 9 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  if (i > 0 && text[i] == '\0') return value;
+  return ParseInt(text).value_or(0);
+}
+
+// The six numbers of a clock text in its usual form: one to three decimal digits each,
+// one blank apart. False for anything else, which the general reading then handles.
+bool QuickClockNumbers(std::string_view text, int (&numbers)[6]) {
+  int count = 0;
+  size_t i = 0;
+  while (count < 6) {
+    int value = 0, digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 4; ++i, ++digits) {
+      value = value * 10 + (text[i] - '0');
+    }
+    if (digits == 0 || digits > 3) return false;
+    numbers[count++] = value;
+    if (i == text.size()) break;
+    if (text[i] != ' ') return false;
+    ++i;
+  }
+  return count == 6 && i == text.size();
+}
+
+// The decoding of HexDateTime; error is set where HexDateTime logs.
+TDateTime DecodeHexDateTime(std::string_view text, bool& error) {
+  error = false;
+  const std::string_view trimmed = Trim(text);
+  if (trimmed == "0 0 0 0 0 0" || trimmed == "255 255 255 255 255 255") return 0;
+  error = true;
+  int numbers[6], fields[6];
+  int count = 0;
+  size_t i = 0;
+  if (QuickClockNumbers(trimmed, numbers)) {
+    for (; count < 6; ++count) {
+      if (!BcdValue(static_cast<uint32_t>(numbers[count]), fields[count])) return 0;
+    }
+    i = trimmed.size();
+  }
+  while (count < 6 && i < trimmed.size()) {
+    if (trimmed[i] == ' ') {
+      ++i;
+      continue;
+    }
+    size_t end = trimmed.find(' ', i);
+    if (end == std::string_view::npos) end = trimmed.size();
+    const auto n = ParseNumber(trimmed.substr(i, end - i));
+    int value = 0;
+    if (!n || *n < 0 || !BcdValue(static_cast<uint32_t>(*n), value)) return 0;
+    fields[count++] = value;
+    i = end;
+  }
+  // Fewer than six numbers, or a seventh.
+  while (i < trimmed.size() && trimmed[i] == ' ') ++i;
+  if (count != 6 || i < trimmed.size()) return 0;
+  const int h = fields[0], m = fields[1], s = fields[2], d = fields[3], mo = fields[4],
+            y = fields[5];
+  error = false;
+  if (!(h <= 24 && m <= 60 && s <= 60 && mo <= 12 && d <= 31 && mo != 0 && d != 0)) return 0;
+  TDateTime date = 0, time = 0;
+  if (!TryEncodeDate(2000 + y, mo, d, date) || !TryEncodeTime(h, m, s, 0, time)) {
+    error = true;
+    return 0;
+  }
+  return date + time;
+}
+
+void LogHexDateTimeError(std::string_view text) {
+  WriteLog("[HexDateTime] Ошибка конвертации \"" + std::string(text) + "\" в TDateTime");
+}
+
+// Which of the value attributes a name is: 0 VariableId, 1 VariableValueArrayIndex,
+// 2 VariableValueQuality, 3 VariableValueTime, -1 none. Files write them in this order,
+// so the one expected at a position is tried first.
+int ValueAttribute(const char* name, int expected) {
+  static constexpr const char* kNames[] = {"VariableId", "VariableValueArrayIndex",
+                                           "VariableValueQuality", "VariableValueTime"};
+  if (expected < 4 && std::strcmp(name, kNames[expected]) == 0) return expected;
+  for (int k = 0; k < 4; ++k) {
+    if (k != expected && std::strcmp(name, kNames[k]) == 0) return k;
+  }
+  return -1;
+}
+
+// The XML text of the element's first child: its text, or the child written out as XML
+// (into scratch). A text first child may be kept in the element itself (embedded by the
+// parser).
+std::string_view ElementValueText(const pugi::xml_node& element, std::string& scratch) {
+  // An element has a value only when the parser kept its text there.
+  if (const char* embedded = element.value(); *embedded != '\0') return embedded;
+  if (element.text().data() == element) return "";
   const pugi::xml_node first = element.first_child();
   if (!first) {
     throw std::runtime_error(std::string("элемент «") + element.name() + "» без значения");
@@ -43,7 +161,113 @@ std::string ElementValueText(const pugi::xml_node& element) {
   if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) return first.value();
   std::ostringstream xml;
   first.print(xml, "", pugi::format_raw);
-  return xml.str();
+  scratch = xml.str();
+  return scratch;
+}
+
+// The value rule on the file's own (Windows-1251) characters, into data.
+void DecodeValueBytes(std::string_view text, TData& data) {
+  if (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  data.clear();
+  uint8_t byte = 0;
+  for (char c : text) {
+    if (c == ' ') {
+      data.push_back(byte);
+      byte = 0;
+    } else {
+      byte = static_cast<uint8_t>(byte * 16 + kValueDigit[static_cast<unsigned char>(c)]);
+    }
+  }
+  data.push_back(byte);
+}
+
+// The texts of a parsed session as the program reads them: UTF-8. A document parsed from
+// the file's own Windows-1251 bytes has its texts decoded one by one.
+class TSessionTexts {
+ public:
+  explicit TSessionTexts(bool cp1251) : cp1251_(cp1251) {}
+
+  std::string Utf8(std::string_view text) const {
+    return cp1251_ ? Cp1251ToUtf8(text) : std::string(text);
+  }
+  // A view of the UTF-8 form, valid until the next call.
+  std::string_view View(std::string_view text) {
+    if (!cp1251_ || IsAscii(text)) return text;
+    scratch_ = Cp1251ToUtf8(text);
+    return scratch_;
+  }
+  // The value bytes of a value text.
+  void Value(std::string_view text, TData& data) {
+    if (!cp1251_ && !IsAscii(text)) {
+      scratch_ = Utf8ToCp1251(text);
+      text = scratch_;
+    }
+    DecodeValueBytes(text, data);
+  }
+
+ private:
+  bool cp1251_;
+  std::string scratch_;
+};
+
+bool LoadValues(SessionContext& ctx, const pugi::xml_node& root, TSessionTexts& texts) {
+  ctx.slInputData.ClearValues();
+  try {
+    std::string printed, last_time_text = "0 0 0 0 0 0";
+    TDateTime last_time = 0;
+    TData data;
+    for (pugi::xml_node el = root.first_child(); el; el = el.next_sibling()) {
+      if (el.type() != pugi::node_element) continue;
+      // One walk over the attributes; the first of a name counts, as a look-up by name.
+      const char* attributes[4] = {};
+      int position = 0;
+      for (pugi::xml_attribute a = el.first_attribute(); a; a = a.next_attribute()) {
+        const int k = ValueAttribute(a.name(), position++);
+        if (k >= 0 && !attributes[k]) attributes[k] = a.value();
+      }
+      const int32_t id = NumberOrZero(attributes[0]);
+      const int32_t index = NumberOrZero(attributes[1]);
+      const int32_t quality = NumberOrZero(attributes[2]);
+      const std::string_view value_text = ElementValueText(el, printed);
+      if (id == 0) continue;
+      // Neighbouring values mostly share their time: a text decoded without error is
+      // kept for the next.
+      const std::string_view time_text = texts.View(attributes[3] ? attributes[3] : "");
+      TDateTime time = last_time;
+      if (time_text != last_time_text) {
+        bool error = false;
+        time = DecodeHexDateTime(time_text, error);
+        if (error) {
+          LogHexDateTimeError(time_text);
+        } else {
+          last_time_text = time_text;
+          last_time = time;
+        }
+      }
+      texts.Value(value_text, data);
+      ctx.slInputData.Add(id, index, quality, time, data);
+    }
+  } catch (const std::exception& e) {
+    WriteLog(std::string("[xmlLoad] Exception: ") + e.what());
+    return false;
+  }
+  return true;
+}
+
+void SetVersion(SessionContext& ctx, const std::string& text) {
+  ctx.sSoftwareVersion = text;
+  int major = 0, minor = 0;
+  if (text.find("КСУ") == std::string::npos) {
+    const size_t dot = text.find('.');
+    if (dot != std::string::npos) major = StrToIntDef(text.substr(0, dot), 0);
+  }
+  if (major > 0) {
+    const std::string rest = text.substr(text.find('.') + 1);
+    const size_t dot = rest.find('.');
+    if (dot != std::string::npos) minor = StrToIntDef(rest.substr(0, dot), 0);
+  }
+  ctx.iVersionMajor = major;
+  ctx.iVersionMinor = minor;
 }
 
 // The text with its first letter in lower case (Russian capitals and ASCII), to follow a
@@ -65,39 +289,75 @@ std::string LowerFirstWord(std::string text) {
   return text;
 }
 
+// Everything after the parse; cut (with the parser's complaint in error) when the
+// document broke off and what was read before the break is kept.
+bool LoadParsedSession(SessionContext& ctx, TSessionXml& xml, bool cut, const std::string& error) {
+  ctx.bXmlActive = true;
+  const pugi::xml_node root = xml.doc.document_element();
+  TSessionTexts texts(xml.cp1251);
+  if (std::string_view(root.name()) != kRootName) {
+    ctx.Load.Cause = "Это не файл сеанса: корневой элемент «" + texts.Utf8(root.name()) +
+                     "» вместо «" + std::string(kRootName) + "»";
+    return false;
+  }
+
+  ctx.sFieldName.clear();
+  ctx.sClusterName = texts.Utf8(root.attribute("WellClusterName").value());
+  ctx.sWellName = texts.Utf8(root.attribute("OilWellName").value());
+  ctx.sSessionTime = ReformatSessionTime(texts.Utf8(root.attribute("SessionTime").value()));
+
+  ctx.ListEventsClear();
+  ctx.ClearJrn();
+  const bool whole = LoadValues(ctx, root, texts);
+  ctx.Load.ValuesRead = ctx.slInputData.Count();
+  ctx.Load.ValuesCut = cut || !whole;
+  if (ctx.Load.ValuesRead == 0) {
+    // Nothing to show: not a session, whatever its root says.
+    ctx.Load.Cause = "Это не файл сеанса: не прочитано ни одной переменной";
+    if (cut) ctx.Load.Cause += " (" + LowerFirstWord(error) + ")";
+    return false;
+  }
+  SetVersion(ctx, texts.Utf8(root.attribute("CSCSoftwareVersion").value()));
+  // Every value is in the table now; the document is not needed any more.
+  xml.doc.reset();
+  xml.buffer.reset();
+
+  if (ctx.Hooks.SelectSetupVersion) ctx.Hooks.SelectSetupVersion(ctx);
+  ChooseAndRunParser(ctx);
+  ctx.sTitle = ctx.SessionTitle();
+  ctx.Host.Title(ctx.sTitle);
+  return true;
+}
+
+// The whole load once parse has filled xml (or given the reason it could not).
+bool LoadSession(SessionContext& ctx,
+                 const std::function<bool(TSessionXml&, std::string&, TXmlParseOutcome&)>& parse) {
+  try {
+    ctx.bXmlActive = false;
+    auto xml = std::make_unique<TSessionXml>();
+    std::string error;
+    TXmlParseOutcome outcome;
+    if (!parse(*xml, error, outcome)) {
+      ctx.Load.Cause = outcome.Unread || outcome.WrongEncoding
+                           ? error
+                           : "Это не файл сеанса: " + LowerFirstWord(error);
+      throw std::runtime_error(error);
+    }
+    if (outcome.Cut) WriteLog("[xmlOpen] Exception: " + error);
+    return LoadParsedSession(ctx, *xml, outcome.Cut, error);
+  } catch (const std::exception& e) {
+    WriteLog(std::string("[xmlOpen] Exception: ") + e.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 TDateTime HexDateTime(std::string_view text) {
-  const std::string_view trimmed = Trim(text);
-  if (trimmed == "0 0 0 0 0 0" || trimmed == "255 255 255 255 255 255") return 0;
-  const auto fail = [&] {
-    WriteLog("[HexDateTime] Ошибка конвертации \"" + std::string(text) + "\" в TDateTime");
-    return 0.0;
-  };
-  int fields[6];
-  int count = 0;
-  size_t i = 0;
-  while (i < trimmed.size()) {
-    if (trimmed[i] == ' ') {
-      ++i;
-      continue;
-    }
-    size_t end = trimmed.find(' ', i);
-    if (end == std::string_view::npos) end = trimmed.size();
-    if (count == 6) return fail();
-    const auto n = ParseInt(trimmed.substr(i, end - i));
-    int value = 0;
-    if (!n || *n < 0 || !BcdValue(static_cast<uint32_t>(*n), value)) return fail();
-    fields[count++] = value;
-    i = end;
-  }
-  if (count != 6) return fail();
-  const int h = fields[0], m = fields[1], s = fields[2], d = fields[3], mo = fields[4],
-            y = fields[5];
-  if (!(h <= 24 && m <= 60 && s <= 60 && mo <= 12 && d <= 31 && mo != 0 && d != 0)) return 0;
-  TDateTime date = 0, time = 0;
-  if (!TryEncodeDate(2000 + y, mo, d, date) || !TryEncodeTime(h, m, s, 0, time)) return fail();
-  return date + time;
+  bool error = false;
+  const TDateTime result = DecodeHexDateTime(text, error);
+  if (error) LogHexDateTimeError(text);
+  return result;
 }
 
 std::string ReformatSessionTime(const std::string& text) {
@@ -139,131 +399,30 @@ std::string ReformatSessionTime(const std::string& text) {
 }
 
 TData DecodeValueText(std::string_view text) {
-  std::string converted;
-  if (!IsAscii(text)) {
-    // The rule works on the file's own characters, which are Windows-1251 bytes.
-    converted = Utf8ToCp1251(text);
-    text = converted;
-  }
-  if (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  size_t blanks = 0;
-  for (char c : text) blanks += c == ' ';
-  TData data(blanks + 1, 0);
-  size_t pos = 0;
-  uint8_t byte = 0;
-  for (char c : text) {
-    if (c == ' ') {
-      data[pos++] = byte;
-      byte = 0;
-    } else {
-      byte = static_cast<uint8_t>(byte * 16 + HexDigitValue(static_cast<unsigned char>(c)));
-    }
-  }
-  data[pos] = byte;
+  TData data;
+  TSessionTexts(false).Value(text, data);
   return data;
 }
 
 bool xmlLoad(SessionContext& ctx, const pugi::xml_node& root) {
-  ctx.slInputData.ClearValues();
-  try {
-    for (pugi::xml_node el = root.first_child(); el; el = el.next_sibling()) {
-      if (el.type() != pugi::node_element) continue;
-      const int32_t id = StrToIntDef(el.attribute("VariableId").value(), 0);
-      const int32_t index = StrToIntDef(el.attribute("VariableValueArrayIndex").value(), 0);
-      const int32_t quality = StrToIntDef(el.attribute("VariableValueQuality").value(), 0);
-      const char* time_text = el.attribute("VariableValueTime").value();
-      const std::string value_text = ElementValueText(el);
-      if (id == 0) continue;
-      auto record = std::make_unique<TInputData>();
-      record->Id = id;
-      record->ArrayIndex = index;
-      record->Quality = quality;
-      record->Time = HexDateTime(time_text);
-      record->Data = DecodeValueText(value_text);
-      ctx.slInputData.Add(std::move(record));
-    }
-  } catch (const std::exception& e) {
-    WriteLog(std::string("[xmlLoad] Exception: ") + e.what());
-    return false;
-  }
-  return true;
+  TSessionTexts texts(false);
+  return LoadValues(ctx, root, texts);
 }
 
 void GetVersion(SessionContext& ctx, const pugi::xml_node& root) {
-  const std::string text = root.attribute("CSCSoftwareVersion").value();
-  ctx.sSoftwareVersion = text;
-  int major = 0, minor = 0;
-  if (text.find("КСУ") == std::string::npos) {
-    const size_t dot = text.find('.');
-    if (dot != std::string::npos) major = StrToIntDef(text.substr(0, dot), 0);
-  }
-  if (major > 0) {
-    const std::string rest = text.substr(text.find('.') + 1);
-    const size_t dot = rest.find('.');
-    if (dot != std::string::npos) minor = StrToIntDef(rest.substr(0, dot), 0);
-  }
-  ctx.iVersionMajor = major;
-  ctx.iVersionMinor = minor;
+  SetVersion(ctx, root.attribute("CSCSoftwareVersion").value());
 }
 
 bool LoadXmlSession(SessionContext& ctx, const std::string& fileName) {
-  std::string bytes, error;
-  if (!ReadFileBytes(fileName, bytes, error)) {
-    ctx.bXmlActive = false;
-    WriteLog("[xmlOpen] Exception: " + error);
-    ctx.Load.Cause = error;
-    return false;
-  }
-  return LoadXmlSessionBytes(ctx, bytes);
+  return LoadSession(ctx, [&](TSessionXml& xml, std::string& error, TXmlParseOutcome& outcome) {
+    return LoadSessionXmlFile(fileName, xml, error, &outcome);
+  });
 }
 
 bool LoadXmlSessionBytes(SessionContext& ctx, std::string_view bytes) {
-  try {
-    ctx.bXmlActive = false;
-    auto doc = std::make_unique<pugi::xml_document>();
-    std::string error;
-    TXmlParseOutcome parse;
-    if (!ParseXmlBytes(bytes, XmlDeclarationRule::kInsertSessionDeclaration, *doc, error, &parse)) {
-      ctx.Load.Cause = parse.WrongEncoding ? error : "Это не файл сеанса: " + LowerFirstWord(error);
-      throw std::runtime_error(error);
-    }
-    if (parse.Cut) WriteLog("[xmlOpen] Exception: " + error);
-    ctx.bXmlActive = true;
-    const pugi::xml_node root = doc->document_element();
-    if (std::string_view(root.name()) != kRootName) {
-      ctx.Load.Cause = "Это не файл сеанса: корневой элемент «" + std::string(root.name()) +
-                       "» вместо «" + std::string(kRootName) + "»";
-      return false;
-    }
-
-    ctx.sFieldName.clear();
-    ctx.sClusterName = root.attribute("WellClusterName").value();
-    ctx.sWellName = root.attribute("OilWellName").value();
-    ctx.sSessionTime = ReformatSessionTime(root.attribute("SessionTime").value());
-
-    ctx.ListEventsClear();
-    ctx.ClearJrn();
-    const bool whole = xmlLoad(ctx, root);
-    ctx.Load.ValuesRead = ctx.slInputData.Count();
-    ctx.Load.ValuesCut = parse.Cut || !whole;
-    if (ctx.Load.ValuesRead == 0) {
-      // Nothing to show: not a session, whatever its root says.
-      ctx.Load.Cause = "Это не файл сеанса: не прочитано ни одной переменной";
-      if (parse.Cut) ctx.Load.Cause += " (" + LowerFirstWord(error) + ")";
-      return false;
-    }
-    GetVersion(ctx, root);
-    doc.reset();  // every value is in the table now; the DOM is not needed any more
-
-    if (ctx.Hooks.SelectSetupVersion) ctx.Hooks.SelectSetupVersion(ctx);
-    ChooseAndRunParser(ctx);
-    ctx.sTitle = ctx.SessionTitle();
-    ctx.Host.Title(ctx.sTitle);
-    return true;
-  } catch (const std::exception& e) {
-    WriteLog(std::string("[xmlOpen] Exception: ") + e.what());
-    return false;
-  }
+  return LoadSession(ctx, [&](TSessionXml& xml, std::string& error, TXmlParseOutcome& outcome) {
+    return ParseSessionXml(bytes, xml, error, &outcome);
+  });
 }
 
 }  // namespace kalmet

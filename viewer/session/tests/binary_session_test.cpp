@@ -89,7 +89,7 @@ class BinarySessionTest : public ::testing::Test {
   std::vector<std::string> Table() const {
     std::vector<std::string> rows;
     for (int i = 0; i < ctx.slInputData.Count(); ++i) {
-      const TInputData* d = ctx.slInputData.Object(i);
+      const TInputRef d = ctx.slInputData.Object(i);
       rows.push_back(Format("%d/%d/%d/%.9f/", d->Id, d->ArrayIndex, d->Quality, d->Time) +
                      std::string(d->Data.begin(), d->Data.end()));
     }

@@ -94,7 +94,7 @@ TEST(ReadValueRecords, ReadsRecordsFillersAndLengths) {
   const auto r = ReadAll(bytes);
   EXPECT_TRUE(r->ok);
   ASSERT_EQ(r->table.Count(), 4);
-  const TInputData* eleven = r->table.Find(11);
+  const TInputRef eleven = r->table.Find(11);
   ASSERT_NE(eleven, nullptr);
   EXPECT_EQ(eleven->Data, TData(big.begin(), big.end()));
   EXPECT_TRUE(r->table.Find(9)->Data.empty());
@@ -102,7 +102,7 @@ TEST(ReadValueRecords, ReadsRecordsFillersAndLengths) {
   EXPECT_EQ(r->table.Find(7)->Data, TData{3});
   EXPECT_EQ(r->table.Key(0), "11");
   EXPECT_EQ(r->table.Key(1), "7");
-  const TInputData* first7 = r->table.Object(2);
+  const TInputRef first7 = r->table.Object(2);
   EXPECT_EQ(first7->Data, (TData{1, 2}));
   EXPECT_EQ(first7->ArrayIndex, 3);
   EXPECT_EQ(first7->Quality, 192);

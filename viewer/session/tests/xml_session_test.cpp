@@ -4,6 +4,8 @@
 
 #include "log_recorder.h"
 #include "session/cp1251.h"
+#include "session/delphi_text.h"
+#include "session/xml_document.h"
 #include "temp_dir.h"
 
 namespace kalmet {
@@ -35,6 +37,11 @@ TEST(HexDateTimeText, DecodesBcdFieldsAndRejectsGarbage) {
                    EncodeDate(2010, 3, 15) + EncodeTime(12, 30, 0, 0));
   // Years below 2004 are not moved on here.
   EXPECT_DOUBLE_EQ(HexDateTime("0 0 0 1 1 2"), EncodeDate(2002, 1, 1));
+  // Each number is read as an integer text: zeros in front, a sign, hexadecimal forms.
+  for (const char* text : {"018 048 000 021 003 016", "0018 48 0 21 3 16", "+18 48 0 21 3 16",
+                           "$12 48 0 21 3 16", "0x12 48 0 21 3 16"}) {
+    EXPECT_DOUBLE_EQ(HexDateTime(text), EncodeDate(2010, 3, 15) + EncodeTime(12, 30, 0, 0)) << text;
+  }
 
   struct Case {
     const char* text;
@@ -49,7 +56,7 @@ TEST(HexDateTimeText, DecodesBcdFieldsAndRejectsGarbage) {
       {"18 48 0 21 3 16 1", true}, {"", true},
       {"36 0 0 1 1 16", true},  // hour 24 passes the range, fails to encode
       {"0 0 0 49 2 16", true},  // 31 February
-      {"-1 0 0 1 1 16", true},
+      {"-1 0 0 1 1 16", true},     {"18\t48 0 21 3 16", true},  // only blanks separate the numbers
   };
   for (const Case& c : zero) {
     LogRecorder log;
@@ -150,7 +157,7 @@ TEST(LoadXmlSession, FillsTableGlobalsAndTitle) {
   ASSERT_EQ(ctx.slInputData.Count(), 4);
   EXPECT_EQ(ctx.slInputData.Key(0), "16370");
   EXPECT_EQ(ctx.slInputData.Object(1)->Data, TData{1});
-  const TInputData* first62 = ctx.slInputData.Object(2);
+  const TInputRef first62 = ctx.slInputData.Object(2);
   EXPECT_EQ(first62->Data, (TData{0x4B, 0x53, 0x55}));
   EXPECT_EQ(first62->ArrayIndex, 3);
   EXPECT_EQ(first62->Quality, 7);
@@ -230,36 +237,45 @@ TEST(LoadXmlSession, DeclarationRule) {
   }
 }
 
+// Every cut, in the three forms a file's text is parsed in: plain ASCII, Windows-1251
+// letters (parsed in place) and a character reference (decoded whole first); from a file
+// and from memory.
 TEST(LoadXmlSession, ACutDocumentKeepsTheWholeValuesBeforeTheCut) {
   std::string body;
   for (int id = 5; id <= 9; ++id) body += Value(id, "1F 2" + std::to_string(id));
-  const std::string full = Session("OilWellName=\"W\"", body);
-  const size_t firstValue = full.find("<Value");
   const std::string endTag = "</Value>";
   TempDir dir;
-  for (size_t cut = firstValue; cut < full.size(); ++cut) {
-    SCOPED_TRACE(cut);
-    const std::string part = full.substr(0, cut);
-    int whole = 0;
-    for (size_t at = part.find(endTag); at != std::string::npos; at = part.find(endTag, at + 1))
-      ++whole;
-    SessionContext ctx;
-    EXPECT_EQ(LoadXmlSession(ctx, dir.Write("s.xml", part)), whole > 0);
-    ASSERT_EQ(ctx.slInputData.Count(), whole);
-    EXPECT_EQ(ctx.Load.ValuesRead, whole);
-    // (The parser forgives some cuts inside the root's end tag; nothing is lost there.)
-    if (cut <= full.rfind("</SessionReadedData")) {
-      EXPECT_TRUE(ctx.Load.ValuesCut);
-    }
-    for (int i = 0; i < whole; ++i) {
-      const int id = 5 + i;
-      const TData data = ctx.slInputData.GetValueData(id);
-      EXPECT_EQ(data, (TData{0x1F, static_cast<uint8_t>(0x20 + id)})) << id;
-    }
-    if (whole == 0) {
-      EXPECT_EQ(ctx.Load.Cause.rfind("Это не файл сеанса: не прочитано ни одной переменной (", 0),
-                0u)
-          << ctx.Load.Cause;
+  for (const char* well : {"W", "Скважина", "&#1057;W"}) {
+    const std::string full = Session("OilWellName=\"" + std::string(well) + "\"", body);
+    const size_t firstValue = full.find("<Value");
+    for (size_t cut = firstValue; cut < full.size(); ++cut) {
+      SCOPED_TRACE(std::string(well) + " " + std::to_string(cut));
+      const std::string part = full.substr(0, cut);
+      int whole = 0;
+      for (size_t at = part.find(endTag); at != std::string::npos; at = part.find(endTag, at + 1))
+        ++whole;
+      for (const bool fromFile : {true, false}) {
+        SessionContext ctx;
+        EXPECT_EQ(fromFile ? LoadXmlSession(ctx, dir.Write("s.xml", part))
+                           : LoadXmlSessionBytes(ctx, part),
+                  whole > 0);
+        ASSERT_EQ(ctx.slInputData.Count(), whole);
+        EXPECT_EQ(ctx.Load.ValuesRead, whole);
+        // (The parser forgives some cuts inside the root's end tag; nothing is lost there.)
+        if (cut <= full.rfind("</SessionReadedData")) {
+          EXPECT_TRUE(ctx.Load.ValuesCut);
+        }
+        for (int i = 0; i < whole; ++i) {
+          const int id = 5 + i;
+          const TData data = ctx.slInputData.GetValueData(id);
+          EXPECT_EQ(data, (TData{0x1F, static_cast<uint8_t>(0x20 + id)})) << id;
+        }
+        if (whole == 0) {
+          EXPECT_EQ(
+              ctx.Load.Cause.rfind("Это не файл сеанса: не прочитано ни одной переменной (", 0), 0u)
+              << ctx.Load.Cause;
+        }
+      }
     }
   }
 }
@@ -327,6 +343,115 @@ TEST(LoadXmlSession, ANewSessionReplacesThePrevious) {
   ASSERT_TRUE(LoadXmlSession(ctx, dir.Write("b.xml", Session("", Value(6, "1") + Value(7, "1")))));
   EXPECT_EQ(ctx.slInputData.Count(), 2);
   EXPECT_EQ(ctx.slInputData.IndexOf(5), -1);
+}
+
+// Files with Windows-1251 letters are parsed without decoding them whole unless they
+// hold a character reference. Both ways must read the same: a comment holding "&#" (which
+// the parser skips) sends the same document down the decoding way.
+TEST(LoadXmlSession, Windows1251FilesReadTheSameWithoutWholeFileDecoding) {
+  struct Loaded {
+    std::vector<std::string> rows, log;
+    std::string globals;
+    bool result;
+  };
+  const auto load = [](const std::string& bytes) {
+    LogRecorder log;
+    SessionContext ctx;
+    Loaded out;
+    out.result = LoadXmlSessionBytes(ctx, bytes);
+    for (int i = 0; i < ctx.slInputData.Count(); ++i) {
+      const TInputRef r = ctx.slInputData.Object(i);
+      std::string row = Format("%d %d %d %.9f :", r->Id, r->ArrayIndex, r->Quality, r->Time);
+      for (uint8_t b : r->Data) row += Format(" %02X", b);
+      out.rows.push_back(row);
+    }
+    out.globals = ctx.sClusterName + "|" + ctx.sWellName + "|" + ctx.sSessionTime + "|" +
+                  ctx.sSoftwareVersion + "|" + std::to_string(ctx.iVersionMajor) + "." +
+                  std::to_string(ctx.iVersionMinor);
+    out.log = log.lines;
+    return out;
+  };
+  const std::string root =
+      "WellClusterName=\"Куст 20\" OilWellName=\"Скважина &amp; «2510»\" "
+      "SessionTime=\"2010.03.15 12:30:00\"";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {
+          "letters in names and values",
+          Session(root + " CSCSoftwareVersion=\"2.13.4\"",
+                  Value(5, "А0 1") + Value(6, "1F Ж", "18 48 0 21 3 16", 300, -2) +
+                      "<Значение VariableId=\"7\">&lt;ф&gt;</Значение>\r\n" +
+                      Value(8, "<b ключ=\"д\">е</b>ж") + Value(9, "<![CDATA[Я 1]]>") +
+                      Value(10, "1", "18 48 ж 21 3 16") + Value(11, "")),
+      },
+      {"version in letters", Session(root + " CSCSoftwareVersion=\"КСУ-1.2\"", Value(5, "1"))},
+      {"element without content stops the walk",
+       Session(root, Value(5, "1") + "<Value VariableId=\"6\"/>" + Value(7, "3"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t after_declaration = c.bytes.find('\n') + 1;
+    std::string decoded_way = c.bytes;
+    decoded_way.insert(after_declaration, "<!-- &#1; -->");
+    const Loaded direct = load(c.bytes), decoded = load(decoded_way);
+    EXPECT_EQ(direct.result, decoded.result);
+    EXPECT_EQ(direct.rows, decoded.rows);
+    EXPECT_EQ(direct.globals, decoded.globals);
+    EXPECT_EQ(direct.log, decoded.log);
+  }
+  const Loaded first = load(cases[0].bytes);
+  EXPECT_EQ(first.globals, "Куст 20|Скважина & «2510»|15.03.2010 12:30:00.|2.13.4|2.13");
+  ASSERT_EQ(first.rows.size(), 6u);  // 10, 5, 6, 7, 8, 9: the empty 11 stops the walk
+  // "А" (0xC0) counts as 0xC0 - 48; "Ж" (0xC6) likewise.
+  EXPECT_EQ(first.rows[1], Format("5 0 0 %.9f : 00 01", 0.0));
+  EXPECT_EQ(first.rows[2],
+            Format("6 300 -2 %.9f : 1F 96", EncodeDate(2010, 3, 15) + EncodeTime(12, 30, 0, 0)));
+  // Element 7 has no time at all, element 10 a letter in it.
+  ASSERT_EQ(first.log.size(), 3u);
+  EXPECT_NE(first.log[1].find("[HexDateTime] Ошибка конвертации \"18 48 ж 21 3 16\""),
+            std::string::npos);
+  EXPECT_NE(load(cases[1].bytes).globals.find("|КСУ-1.2|0.0"), std::string::npos);
+}
+
+// A damaged file is reported with the same reason and offset (counted in the file's own
+// bytes) as the general parse gives, from memory and from a file.
+TEST(LoadXmlSession, ParseErrorsReadAsTheGeneralParseGivesThem) {
+  const std::string letters = "<SessionReadedData WellClusterName=\"Куст 20 „1“\">";
+  const std::string cases[] = {
+      Utf8ToCp1251(kDecl + letters + "<V VariableId=\"5\">1</W></SessionReadedData>"),
+      Utf8ToCp1251(kDecl + letters + "<V VariableId=\"5\">Ж</V>"),
+      Utf8ToCp1251(letters + "<V VariableId=\"5\">Ж</V><?xml version=\"1.0\"?>"),
+      Utf8ToCp1251(kDecl + letters + "<V VariableId=\"5\" &#1;>1</V></SessionReadedData>"),
+      Utf8ToCp1251(kDecl + "<Корень><V>1</V></Корень></Другой>"),
+      "",
+  };
+  TempDir dir;
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    pugi::xml_document general;
+    std::string expected, from_memory, from_file;
+    ASSERT_FALSE(
+        ParseXmlBytes(bytes, XmlDeclarationRule::kInsertSessionDeclaration, general, expected));
+    TSessionXml xml;
+    EXPECT_FALSE(ParseSessionXml(bytes, xml, from_memory));
+    EXPECT_EQ(from_memory, expected);
+    TSessionXml xml_file;
+    EXPECT_FALSE(LoadSessionXmlFile(dir.Write("s.xml", bytes), xml_file, from_file));
+    EXPECT_EQ(from_file, expected);
+    // The position counts the file's bytes: the same file with every letter an ASCII one
+    // fails at the same one.
+    std::string ascii = bytes;
+    for (char& c : ascii) {
+      if (static_cast<unsigned char>(c) >= 0x80) c = 'x';
+    }
+    pugi::xml_document plain;
+    std::string plain_error;
+    ASSERT_FALSE(
+        ParseXmlBytes(ascii, XmlDeclarationRule::kInsertSessionDeclaration, plain, plain_error));
+    EXPECT_EQ(expected, plain_error);
+  }
 }
 
 }  // namespace
