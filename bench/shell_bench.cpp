@@ -28,7 +28,7 @@ std::unique_ptr<SessionContext> MakeSession(int rows) {
   const TDateTime start = EncodeDate(2024, 1, 1);
   for (int i = 0; i < rows; ++i) {
     const TDateTime t = start + i / 1440.0;
-    std::string key = DateTimeKey(t);
+    const TEventKey key = TEventKey::Time(t);
     if (i % 2 == 0) {
       auto e = std::make_unique<TEventData>();
       e->DateTime = t;

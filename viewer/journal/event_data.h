@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "journal/event_key.h"
 #include "session/keyed_list.h"
 
 namespace kalmet {
@@ -32,7 +33,7 @@ class TEventData {
   explicit TEventData(float initial = 0);
 
   uint32_t Id = 0;
-  std::string Key;
+  TEventKey Key;
   uint32_t Code = 0;
   double DateTime = 0;
   int32_t GraphPoint = 0;
@@ -51,5 +52,9 @@ class TEventData {
  private:
   std::array<float, kValueCount> values_{};
 };
+
+// Session lists of events and samples under their numeric keys.
+using TEventList = TOwnedList<TEventData, TEventKey>;
+using TEventRefList = TRefList<TEventData, TEventKey>;
 
 }  // namespace kalmet

@@ -190,8 +190,8 @@ bool TJournal0::ParseEvent(SessionContext& ctx, const TParsedEvent& record) {
 
     auto event = NewJournalEvent(record.Code, t, keys_.Free(ctx.Journal, t), *description);
     if (Formatting(*event, *description, record)) {
-      std::string key = event->Key;
-      ctx.Journal.Add(std::move(key), std::move(event));
+      const TEventKey key = event->Key;
+      ctx.Journal.Add(key, std::move(event));
     }
     return true;
   } catch (const std::exception& e) {

@@ -18,15 +18,15 @@ uint32_t ReadLE(std::span<const uint8_t> bytes, size_t pos, size_t n) {
   return v;
 }
 
-std::string TEventKeys::Free(const TJournalCollection& journal, TDateTime t) {
-  auto key = [t](int n) { return DateTimeKey(t + n * kOneMillisecond); };
+TEventKey TEventKeys::Free(const TJournalCollection& journal, TDateTime t) {
+  auto key = [t](int n) { return TEventKey::Time(t + n * kOneMillisecond); };
   int& next = next_[std::bit_cast<uint64_t>(t)];
   // Every key below the remembered one was taken then and still is, unless the journal
   // was emptied since.
   if (next <= 1 || !journal.Find(key(next - 1))) next = 1;
   // Each candidate tried is a key the journal holds, so this ends within Count() + 1.
   for (;; ++next) {
-    std::string candidate = key(next);
+    const TEventKey candidate = key(next);
     if (!journal.Find(candidate)) {
       ++next;
       return candidate;
@@ -34,12 +34,12 @@ std::string TEventKeys::Free(const TJournalCollection& journal, TDateTime t) {
   }
 }
 
-std::unique_ptr<TEventData> NewJournalEvent(uint32_t code, TDateTime t, std::string key,
+std::unique_ptr<TEventData> NewJournalEvent(uint32_t code, TDateTime t, TEventKey key,
                                             TEvent& description) {
   auto event = std::make_unique<TEventData>(0.0f);
   event->Code = code;
   event->DateTime = t + kOneMillisecond;
-  event->Key = std::move(key);
+  event->Key = key;
   event->Color = description.Color;
   event->Stop = description.Stop;
   if (description.Stop == 1) ++description.Counter;

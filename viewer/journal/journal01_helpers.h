@@ -54,7 +54,7 @@ inline std::array<uint8_t, 4> RawBytes(uint32_t word) {
 // a journal emptied behind its back is noticed and searched from the start).
 class TEventKeys {
  public:
-  std::string Free(const TJournalCollection& journal, TDateTime t);
+  TEventKey Free(const TJournalCollection& journal, TDateTime t);
   void Reset() { next_.clear(); }
 
  private:
@@ -63,7 +63,7 @@ class TEventKeys {
 
 // A new journal event with all values 0, stamped t + 1 ms, under key, with the
 // description's colour and stop value; a stop value of 1 counts in the description.
-std::unique_ptr<TEventData> NewJournalEvent(uint32_t code, TDateTime t, std::string key,
+std::unique_ptr<TEventData> NewJournalEvent(uint32_t code, TDateTime t, TEventKey key,
                                             TEvent& description);
 
 // Adds an extra value taken from bytes (its size; Raw keeps the low four of a wider one),

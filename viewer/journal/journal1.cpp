@@ -80,8 +80,8 @@ bool TJournal1::ParseEvent(SessionContext& ctx, TSlot& record) {
 
     auto event = NewJournalEvent(code, t, keys_.Free(ctx.Journal, t), *description);
     if (Formatting(*event, *description, record)) {
-      std::string key = event->Key;
-      ctx.Journal.Add(std::move(key), std::move(event));
+      const TEventKey key = event->Key;
+      ctx.Journal.Add(key, std::move(event));
     }
     return true;
   } catch (const std::exception& e) {

@@ -54,13 +54,13 @@ TEvent* Describe(const TDictionaries& dicts, uint32_t code) {
 
 }  // namespace
 
-TGraphIndex::TGraphIndex(const TOwnedList<TEventData>& graph) {
+TGraphIndex::TGraphIndex(const TEventList& graph) {
   map_.reserve(size_t(graph.Count()));
-  for (int i = 0; i < graph.Count(); ++i) map_.emplace(graph.Key(i), graph.Object(i));
+  for (int i = 0; i < graph.Count(); ++i) map_.emplace(graph.Key(i).Value(), graph.Object(i));
 }
 
-TEventData* TGraphIndex::Find(const std::string& key) const {
-  auto it = map_.find(key);
+TEventData* TGraphIndex::Find(TEventKey key) const {
+  auto it = map_.find(key.Value());
   return it == map_.end() ? nullptr : it->second;
 }
 
@@ -127,12 +127,12 @@ bool TJournal2::ParsingEvent(SessionContext& ctx, uint32_t number, uint32_t time
     auto event = std::make_unique<TEventData>(0.0f);
     event->Code = code;
     event->DateTime = RecordTime(time);
-    event->Key = RecordKey(number);
+    event->Key = TEventKey::Record(number);
     event->Color = description->Color;
     event->Stop = description->Stop;
     if (description->Stop == 1) ++description->Counter;
     if (Formatting(*event, *description, data)) {
-      const std::string key = event->Key;
+      const TEventKey key = event->Key;
       const bool journal = InGroup(dicts_, 13, code);
       if (InGroup(dicts_, 14, code)) {
         // The record itself goes to the last list that takes it; the others get copies.
@@ -322,7 +322,7 @@ bool TJournal2::ParsingGraph(SessionContext& ctx, uint32_t number, uint32_t time
       WriteLog(kPrefix + CodeText("График с кодом 0x%X не описан в словаре событий", code));
       return false;
     }
-    std::string key = RecordKey(number);
+    const TEventKey key = TEventKey::Record(number);
     TEventData* sample = nullptr;
     if (index) {
       sample = index->Find(key);

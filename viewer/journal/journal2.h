@@ -21,12 +21,12 @@ struct TEvent;
 class TGraphIndex {
  public:
   // Indexes the samples already in the list (the first entry of each key).
-  explicit TGraphIndex(const TOwnedList<TEventData>& graph);
-  TEventData* Find(const std::string& key) const;
-  void Add(const std::string& key, TEventData* sample) { map_.emplace(key, sample); }
+  explicit TGraphIndex(const TEventList& graph);
+  TEventData* Find(TEventKey key) const;
+  void Add(TEventKey key, TEventData* sample) { map_.emplace(key.Value(), sample); }
 
  private:
-  std::unordered_map<std::string, TEventData*> map_;
+  std::unordered_map<uint64_t, TEventData*> map_;
 };
 
 class TJournal2 {

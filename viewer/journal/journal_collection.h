@@ -15,10 +15,10 @@ class TJournalCollection {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
   TEventData* GetEvent(int i) const;
-  const std::string& GetKey(int i) const;
+  TEventKey GetKey(int i) const;
   // Inserts at the sorted position, after existing equal keys; takes ownership.
-  void Add(std::string key, std::unique_ptr<TEventData> event);
-  TEventData* Find(const std::string& key) const;
+  void Add(TEventKey key, std::unique_ptr<TEventData> event);
+  TEventData* Find(TEventKey key) const;
   void ResetWork();
   // Frees every record (last to first), resets the vocabularies' counters through the
   // registered reset, then the work counters.
@@ -32,7 +32,7 @@ class TJournalCollection {
   uint32_t StartCount = 0;
 
  private:
-  std::vector<std::pair<std::string, std::unique_ptr<TEventData>>> items_;
+  std::vector<std::pair<TEventKey, std::unique_ptr<TEventData>>> items_;
 };
 
 }  // namespace kalmet

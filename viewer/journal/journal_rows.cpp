@@ -130,6 +130,9 @@ void TJournalRows::Build(const SessionContext& ctx, TJournalMode mode, TJournalO
   columns_ = ColumnsOf(layout_);
   lower = Trim(lower);
   upper = Trim(upper);
+  // Bounds are texts of any kind: keys are spelled out only when there are bounds.
+  const bool bounded = !lower.empty() || !upper.empty();
+  auto inRange = [&](TEventKey key) { return !bounded || KeyInRange(key.Text(), lower, upper); };
   const bool oldestFirst = order == TJournalOrder::kOldestFirst;
   const char* where = nullptr;
   try {
@@ -140,7 +143,7 @@ void TJournalRows::Build(const SessionContext& ctx, TJournalMode mode, TJournalO
       for (int k = 0; k < n; ++k) {
         const int i = oldestFirst ? k : n - 1 - k;
         const TEventData* r = ctx.slJournal.Object(i);
-        if (r && KeyInRange(ctx.slJournal.Key(i), lower, upper)) rows_.push_back(r);
+        if (r && inRange(ctx.slJournal.Key(i))) rows_.push_back(r);
       }
     } else {
       const bool stops = mode == TJournalMode::kStops;
@@ -151,8 +154,7 @@ void TJournalRows::Build(const SessionContext& ctx, TJournalMode mode, TJournalO
       for (int k = 0; k < n; ++k) {
         const int i = oldestFirst ? k : n - 1 - k;
         const TEventData* r = ctx.Journal.GetEvent(i);
-        if (!r || !KeyInRange(ctx.Journal.GetKey(i), lower, upper)) continue;
-        if (stops && r->Color != kStopColor) continue;
+        if (!r || (stops && r->Color != kStopColor) || !inRange(ctx.Journal.GetKey(i))) continue;
         rows_.push_back(r);
       }
     }
@@ -204,7 +206,7 @@ std::string TJournalRows::ChildText(int row, int child) const {
   return ex ? ex->DisplayText() : std::string();
 }
 
-int TJournalRows::SeekNode(std::string_view key, uint32_t code) const {
+int TJournalRows::SeekNode(TEventKey key, uint32_t code) const {
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i]->Key == key && rows_[i]->Code == code) return static_cast<int>(i);
   }
@@ -214,15 +216,22 @@ int TJournalRows::SeekNode(std::string_view key, uint32_t code) const {
 void BuildJournal(SessionContext& ctx) {
   ctx.slGraph.Sort();
   ctx.slTrasser.Sort();
+  // Both sources are in key order: merge them, the journal's entry first of equal keys
+  // (as appending the journal, then the samples, and sorting stably would).
+  const TJournalCollection& journal = ctx.Journal;
+  const TEventList& graph = ctx.slGraph;
   ctx.slJournal.Clear();
-  ctx.slJournal.Reserve(static_cast<size_t>(ctx.Journal.Count() + ctx.slGraph.Count()));
-  for (int i = 0; i < ctx.Journal.Count(); ++i) {
-    ctx.slJournal.Add(ctx.Journal.GetKey(i), ctx.Journal.GetEvent(i));
+  ctx.slJournal.Reserve(static_cast<size_t>(journal.Count() + graph.Count()));
+  int j = 0, g = 0;
+  while (j < journal.Count() || g < graph.Count()) {
+    if (g == graph.Count() || (j < journal.Count() && !(graph.Key(g) < journal.GetKey(j)))) {
+      ctx.slJournal.Add(journal.GetKey(j), journal.GetEvent(j));
+      ++j;
+    } else {
+      ctx.slJournal.Add(graph.Key(g), graph.Object(g));
+      ++g;
+    }
   }
-  for (int i = 0; i < ctx.slGraph.Count(); ++i) {
-    ctx.slJournal.Add(ctx.slGraph.Key(i), ctx.slGraph.Object(i));
-  }
-  ctx.slJournal.Sort();
 }
 
 }  // namespace kalmet

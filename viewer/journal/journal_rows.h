@@ -56,7 +56,7 @@ class TJournalRows {
   std::string ChildText(int row, int child) const;
 
   // The first row showing the record with this key and code, or -1.
-  int SeekNode(std::string_view key, uint32_t code) const;
+  int SeekNode(TEventKey key, uint32_t code) const;
 
   // Layout of a session; the columns of a layout.
   static TJournalLayout LayoutOf(const SessionContext& ctx);

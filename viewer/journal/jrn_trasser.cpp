@@ -56,10 +56,10 @@ bool JrnTrasser(SessionContext& ctx, const TDictionaries& dicts, int codeWidth,
 
       auto record = std::make_unique<TEventData>(0.0f);
       record->DateTime = t + kOneMillisecond;
-      record->Key = DateTimeKey(record->DateTime);
+      record->Key = TEventKey::Time(record->DateTime);
       record->Name = TraceName(dicts, code, index, priority);
-      std::string key = record->Key;
-      ctx.slTrasser.Add(std::move(key), std::move(record));
+      const TEventKey key = record->Key;
+      ctx.slTrasser.Add(key, std::move(record));
     }
     return true;
   } catch (const std::exception& e) {

@@ -22,6 +22,6 @@ std::unique_ptr<TEventData> MeasurementEvent(std::span<const uint8_t, kMeasureme
 // Appends one event per slice of the file's measurement journal to target, under its
 // key; returns how many. Raises TSessionError "Ошибка открытия библиотеки" when Quorvo
 // cannot open the file.
-int ReadMeasurementJournal(const std::string& fileName, TOwnedList<TEventData>& target);
+int ReadMeasurementJournal(const std::string& fileName, TEventList& target);
 
 }  // namespace kalmet

@@ -57,9 +57,9 @@ class SessionContext {
   std::string sTitle;
 
   TInputTable slInputData;
-  TOwnedList<TEventData> slGraph;
-  TOwnedList<TEventData> slTrasser;
-  TRefList<TEventData> slJournal;
+  TEventList slGraph;
+  TEventList slTrasser;
+  TEventRefList slJournal;
   TJournalCollection Journal;
 
   THost Host;

@@ -50,7 +50,7 @@ class JournalRowsTest : public ::testing::Test {
   void SetUp() override {
     ctx.iProtocol = 1;
     auto add = [&](std::unique_ptr<TEventData> e) {
-      std::string key = e->Key;
+      const TEventKey key = e->Key;
       ctx.Journal.Add(key, std::move(e));
     };
     add(Event(T(1), "Пуск", 0x00008000, {{"Uab", "380"}, {"", "hidden"}, {"Ia", "12,5"}}));
@@ -188,13 +188,13 @@ TEST(BuildJournal, MergesEventsAndSamplesByKeyAndSortsTheLists) {
   }
   ctx.Journal.Add(RecordKey(12), std::make_unique<TEventData>());
   ctx.Journal.Add(RecordKey(8), std::make_unique<TEventData>());
-  ctx.slTrasser.Add("b", std::make_unique<TEventData>());
-  ctx.slTrasser.Add("A", std::make_unique<TEventData>());
+  ctx.slTrasser.Add("2024.01.02 00:00:00.000", std::make_unique<TEventData>());
+  ctx.slTrasser.Add(RecordKey(7), std::make_unique<TEventData>());
   BuildJournal(ctx);
   ASSERT_EQ(ctx.slJournal.Count(), 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ctx.slJournal.Key(i), RecordKey(8 + i));
   EXPECT_EQ(ctx.slGraph.Key(0), RecordKey(9));
-  EXPECT_EQ(ctx.slTrasser.Key(0), "A");
+  EXPECT_EQ(ctx.slTrasser.Key(0), RecordKey(7));
   // slJournal refers to the other lists' records.
   EXPECT_EQ(ctx.slJournal.Object(1), ctx.slGraph.Object(0));
 }

@@ -133,7 +133,7 @@ class JournalTest : public ::testing::Test {
 
   std::vector<std::string> Keys() const {
     std::vector<std::string> out;
-    for (int i = 0; i < ctx.Journal.Count(); ++i) out.push_back(ctx.Journal.GetKey(i));
+    for (int i = 0; i < ctx.Journal.Count(); ++i) out.push_back(ctx.Journal.GetKey(i).Text());
     return out;
   }
 

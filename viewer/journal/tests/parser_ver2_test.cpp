@@ -182,7 +182,7 @@ TEST(FillValues, FillsGapsOfEachChannel) {
   // With the diagnostic switch on, gaps stay infinite.
   SessionContext ctx;
   ctx.iDebug = 1;
-  ctx.slGraph.Add("a", std::make_unique<TEventData>(INFINITY));
+  ctx.slGraph.Add(RecordKey(1), std::make_unique<TEventData>(INFINITY));
   ASSERT_TRUE(TParserVer2::FillValues(ctx));
   EXPECT_TRUE(std::isinf(ctx.slGraph.Object(0)->GetValue(1)));
 }

@@ -156,7 +156,7 @@ TEventData* AddEvent(SessionContext& ctx, int minute, const char* name, uint32_t
     }
   }
   TEventData* raw = e.get();
-  std::string key = e->Key;
+  const TEventKey key = e->Key;
   ctx.Journal.Add(std::move(key), std::move(e));
   return raw;
 }
@@ -167,7 +167,7 @@ void AddSample(SessionContext& ctx, int minute, float uab) {
   s->Key = DateTimeKey(s->DateTime);
   s->GraphPoint = 1;
   s->SetValue(1, uab);
-  std::string key = s->Key;
+  const TEventKey key = s->Key;
   ctx.slGraph.Add(std::move(key), std::move(s));
 }
 
@@ -185,7 +185,7 @@ void FillSession(SessionContext& ctx) {
 
 QString Name(const TFrameJournal& f, int row) {
   const TEventData* r = f.Model().Rows().Record(row);
-  return r ? QString::fromStdString(r->Name.empty() ? r->Key : r->Name) : QString();
+  return r ? QString::fromStdString(r->Name.empty() ? r->Key.Text() : r->Name) : QString();
 }
 
 std::vector<QString> Names(const TFrameJournal& f) {
