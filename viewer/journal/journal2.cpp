@@ -37,7 +37,7 @@ bool Fits(size_t position, size_t size, TJournal2::TBytes data) {
 }
 
 std::string ExKey(int32_t number) {
-  return Format("%5.5u", static_cast<unsigned>(number));
+  return ExNumberKey(static_cast<uint32_t>(number));
 }
 
 std::string CodeText(const char* mask, uint32_t code) {
@@ -167,7 +167,9 @@ bool TJournal2::FormattingEx(TEventData& event, const TEvent& description, TByte
     size_t position = 0;
     for (const TExEvent& ex : description.ExEvents) {
       const size_t size = SizeOf(ex.Size);
-      const TKsuFormat* format = formats ? formats->GetFormat(ex.VFormat) : nullptr;
+      const TKsuFormat* format = !formats                   ? nullptr
+                                 : ex.FormatList == formats ? ex.Format
+                                                            : formats->GetFormat(ex.VFormat);
       if (!format) {
         WriteLog(kPrefix + CodeText("Для события 0x%X неправильно описан формат.", code));
         position += size;
