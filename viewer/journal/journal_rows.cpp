@@ -1,5 +1,6 @@
 #include "journal/journal_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dictionaries/format_mask.h"
@@ -213,14 +214,56 @@ int TJournalRows::SeekNode(TEventKey key, uint32_t code) const {
   return -1;
 }
 
+namespace {
+
+// A ".Z5K" session's journal: its events with the measurement slices merged in by time
+// (a slice before the events of a later moment). The controller's graph samples stay out:
+// they belong to the archive graphs, and their values are not measurement values. In a
+// time-keyed journal a slice stands under the key of its moment, so that fragment bounds
+// and the order of the keys agree; a protocol-2 journal keeps record numbers as keys.
+void MergeMeasurementJournal(SessionContext& ctx) {
+  const TJournalCollection& journal = ctx.Journal;
+  std::vector<std::pair<TEventKey, TEventData*>> slices;
+  slices.reserve(static_cast<size_t>(ctx.slMeasurement.Count()));
+  for (int i = 0; i < ctx.slMeasurement.Count(); ++i) {
+    TEventData* s = ctx.slMeasurement.Object(i);
+    slices.emplace_back(ctx.iProtocol == 2 ? s->Key : TEventKey::Time(s->DateTime), s);
+  }
+  const auto earlier = [](const auto& a, const auto& b) {
+    return a.second->DateTime < b.second->DateTime;
+  };
+  if (!std::is_sorted(slices.begin(), slices.end(), earlier)) {
+    std::stable_sort(slices.begin(), slices.end(), earlier);
+  }
+  ctx.slJournal.Reserve(static_cast<size_t>(journal.Count()) + slices.size());
+  int j = 0;
+  size_t m = 0;
+  while (j < journal.Count() || m < slices.size()) {
+    if (m == slices.size() ||
+        (j < journal.Count() && !(slices[m].second->DateTime < journal.GetEvent(j)->DateTime))) {
+      ctx.slJournal.Add(journal.GetKey(j), journal.GetEvent(j));
+      ++j;
+    } else {
+      ctx.slJournal.Add(slices[m].first, slices[m].second);
+      ++m;
+    }
+  }
+}
+
+}  // namespace
+
 void BuildJournal(SessionContext& ctx) {
   ctx.slGraph.Sort();
   ctx.slTrasser.Sort();
+  ctx.slJournal.Clear();
+  const TJournalCollection& journal = ctx.Journal;
+  if (ctx.bZ5K) {
+    MergeMeasurementJournal(ctx);
+    return;
+  }
   // Both sources are in key order: merge them, the journal's entry first of equal keys
   // (as appending the journal, then the samples, and sorting stably would).
-  const TJournalCollection& journal = ctx.Journal;
   const TEventList& graph = ctx.slGraph;
-  ctx.slJournal.Clear();
   ctx.slJournal.Reserve(static_cast<size_t>(journal.Count() + graph.Count()));
   int j = 0, g = 0;
   while (j < journal.Count() || g < graph.Count()) {

@@ -74,7 +74,8 @@ class TJournalRows {
 std::string JournalTimeText(double dateTime);
 
 // Steps 9 and 10 of opening a session: sorts slGraph and slTrasser and builds slJournal
-// from the journal collection and slGraph, sorted by key.
+// from the journal collection and slGraph, sorted by key; for a ".Z5K" session from the
+// journal collection and the measurement slices, merged by time.
 void BuildJournal(SessionContext& ctx);
 
 }  // namespace kalmet

@@ -26,7 +26,7 @@ bool LoadZ5KSession(SessionContext& ctx, const std::string& fileName, int* slice
     UnpackZ5K(file, body);
     result = LoadStreamSession(ctx, body);
   }
-  const int count = ReadMeasurementJournal(fileName, ctx.slGraph);
+  const int count = ReadMeasurementJournal(fileName, ctx.slMeasurement);
   if (slices) *slices = count;
   ctx.bZ5K = true;
   return result;

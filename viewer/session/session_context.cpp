@@ -12,9 +12,10 @@ void SessionContext::SetProgramFolder(const std::string& folder) {
 }
 
 void SessionContext::ListEventsClear() {
-  slGraph.Clear();
   slJournal.Clear();
+  slGraph.Clear();
   slTrasser.Clear();
+  slMeasurement.Clear();
 }
 
 void SessionContext::ClearJrn() {

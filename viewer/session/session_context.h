@@ -59,6 +59,10 @@ class SessionContext {
   TInputTable slInputData;
   TEventList slGraph;
   TEventList slTrasser;
+  // The measurement journal of a ".Z5K" (slices in slice order), kept apart from the
+  // controller's graph samples: their "$" keys may be equal, and their values are of
+  // another kind.
+  TEventList slMeasurement;
   TEventRefList slJournal;
   TJournalCollection Journal;
 
@@ -68,7 +72,7 @@ class SessionContext {
   // Sets sAppPath and sDictPath from the program folder.
   void SetProgramFolder(const std::string& folder);
 
-  // Frees slGraph and slTrasser, empties slJournal.
+  // Frees slGraph, slTrasser and slMeasurement, empties slJournal.
   void ListEventsClear();
   // Clears the journal collection and the start graph state.
   void ClearJrn();

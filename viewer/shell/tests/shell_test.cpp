@@ -738,7 +738,9 @@ void ShellTest::SamplesShowWhatTheGeneratorWrote() {
   QCOMPARE(pages->isTabVisible(kPageAlarms), facts["alarms"].toInt() > 0);
 
   TFrameJournal& f = *w->FrameJournal();
-  QCOMPARE(f.Model().rowCount(), ctx.Journal.Count() + ctx.slGraph.Count());
+  // A ".Z5K" journal shows the measurement slices, the others the graph samples.
+  QCOMPARE(f.Model().rowCount(),
+           ctx.Journal.Count() + (z5k ? ctx.slMeasurement.Count() : ctx.slGraph.Count()));
   f.SetMode(TJournalMode::kEvents);
   QCOMPARE(f.Model().rowCount(), facts["journal-events"].toInt());
   int red = 0;
