@@ -26,11 +26,8 @@ void Fill(kalmet::SessionContext& ctx) {
     } else {
       e->Name = "Пуск двигателя";
       e->Color = (i % 10 == 0) ? kalmet::kStopColor : 0x8000;
-      e->ExData = std::make_unique<kalmet::TOwnedList<kalmet::TExData>>();
-      e->ExData->Add("00001", std::make_unique<kalmet::TExData>("Источник", "Пульт",
-                                                                std::array<uint8_t, 4>{}, ""));
-      e->ExData->Add(
-          "00002", std::make_unique<kalmet::TExData>("Ток", "25,1", std::array<uint8_t, 4>{}, "А"));
+      e->ExData.Add(kalmet::TExData("Источник", "Пульт", {}, "", 1));
+      e->ExData.Add(kalmet::TExData("Ток", "25,1", {}, "А", 2));
       const kalmet::TEventKey key = e->Key;
       ctx.Journal.Add(std::move(key), std::move(e));
     }

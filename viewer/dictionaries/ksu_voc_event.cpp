@@ -44,12 +44,12 @@ std::string TKsuVocFormat::FormatBitMask(const TKsuFormat& format, uint32_t valu
     return {};
   }
   try {
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
+    event.ExData.Create();
     for (size_t i = 0; i < format.List->size(); ++i) {
       const uint8_t state = BitSet(value, i) ? 1 : 0;
-      event.ExData->Add(ExNumberKey(static_cast<uint32_t>(i)),
-                        std::make_unique<TExData>((*format.List)[i], state ? "Да" : "Нет",
-                                                  std::array<uint8_t, 4>{state, 0, 0, 0}, ""));
+      event.ExData.Add(TExData((*format.List)[i], state ? "Да" : "Нет",
+                               std::array<uint8_t, 4>{state, 0, 0, 0}, "",
+                               static_cast<uint32_t>(i)));
     }
   } catch (const std::exception& e) {
     WriteLog(kPrefix + " Exception: " + e.what());

@@ -36,10 +36,6 @@ bool Fits(size_t position, size_t size, TJournal2::TBytes data) {
   return position <= data.size() && size <= data.size() - position;
 }
 
-std::string ExKey(int32_t number) {
-  return ExNumberKey(static_cast<uint32_t>(number));
-}
-
 std::string CodeText(const char* mask, uint32_t code) {
   return Format(mask, static_cast<unsigned>(code));
 }
@@ -124,7 +120,10 @@ bool TJournal2::ParsingEvent(SessionContext& ctx, uint32_t number, uint32_t time
       WriteLog(kPrefix + CodeText("Событие с кодом 0x%X не описано в словаре событий", code));
       return false;
     }
-    auto event = std::make_unique<TEventData>(0.0f);
+    // The record is made in the session's store; one that fails to format stays unused
+    // there until the session is closed.
+    const TDecoderTexts::TScope scope(texts_, ctx.Events);
+    TEventData* event = ctx.Events.NewEvent(0.0f);
     event->Code = code;
     event->DateTime = RecordTime(time);
     event->Key = TEventKey::Record(number);
@@ -132,17 +131,10 @@ bool TJournal2::ParsingEvent(SessionContext& ctx, uint32_t number, uint32_t time
     event->Stop = description->Stop;
     if (description->Stop == 1) ++description->Counter;
     if (Formatting(*event, *description, data)) {
-      const TEventKey key = event->Key;
-      const bool journal = InGroup(dicts_, 13, code);
-      if (InGroup(dicts_, 14, code)) {
-        // The record itself goes to the last list that takes it; the others get copies.
-        if (journal) {
-          if (auto copy = event->Clone()) ctx.slTrasser.Add(key, std::move(copy));
-        } else {
-          ctx.slTrasser.Add(key, std::move(event));
-        }
-      }
-      if (journal) ctx.Journal.Add(key, std::move(event));
+      ctx.Events.Seal(*event);
+      // One record, shared by the journal and the trace list.
+      if (InGroup(dicts_, 14, code)) ctx.slTrasser.Add(event->Key, event);
+      if (InGroup(dicts_, 13, code)) ctx.Journal.Add(event->Key, event);
     }
     return true;
   } catch (const std::exception& e) {
@@ -162,7 +154,7 @@ bool TJournal2::FormattingEx(TEventData& event, const TEvent& description, TByte
   static const std::string kPrefix = "[TJournal2.FormattingEx] ";
   const uint32_t code = event.Code;
   try {
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
+    event.ExData.Create();
     const TKsuVocFormat* formats = dicts_.KsuVocFormat.get();
     size_t position = 0;
     for (const TExEvent& ex : description.ExEvents) {
@@ -175,10 +167,10 @@ bool TJournal2::FormattingEx(TEventData& event, const TEvent& description, TByte
         position += size;
         continue;
       }
-      std::string text;
+      std::string_view text;
       std::array<uint8_t, 4> raw{};
       if (format->Kind == 2) {
-        text = FormattingString(ex.Size, position, data);
+        text = Text(FormattingString(ex.Size, position, data));
         position += size;
       } else {
         const int typeSize = GetSize(ex.Type);
@@ -206,10 +198,10 @@ bool TJournal2::FormattingEx(TEventData& event, const TEvent& description, TByte
         text = "????";
         switch (format->Kind) {
           case 1:
-            text = formats->FormatEventValue(*format, uint32_t(value));
+            text = Text(formats->FormatEventValue(*format, uint32_t(value)));
             break;
           case 3:
-            text = formats->FormatCombo(*format, uint32_t(value), code);
+            text = Text(formats->FormatCombo(*format, uint32_t(value), code));
             break;
           case 4:
             formats->FormatBitMask(*format, uint32_t(value), event, code);
@@ -220,9 +212,9 @@ bool TJournal2::FormattingEx(TEventData& event, const TEvent& description, TByte
         }
         if (format->Kind == 4) continue;
       }
-      event.ExData->Add(ExKey(ex.Num), std::make_unique<TExData>(ex.Name, text, raw, ex.Ed));
+      event.ExData.Add(TExData(ex.Name, text, raw, ex.Ed, uint32_t(ex.Num)));
     }
-    event.ExData->Sort();
+    event.ExData.Sort();
     return true;
   } catch (const std::exception& e) {
     WriteLog(kPrefix + "Exception: " + e.what());
@@ -252,14 +244,12 @@ bool TJournal2::FormattingChangeIndex(TEventData& event, const TEvent& descripti
     position += size;
     return true;
   };
-  auto add = [&](const TExEvent& ex, std::string name, std::string text, uint64_t value,
-                 std::string ed) {
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
-    event.ExData->Add(ExKey(ex.Num), std::make_unique<TExData>(std::move(name), std::move(text),
-                                                               RawOf(value), std::move(ed)));
+  auto add = [&](const TExEvent& ex, std::string_view name, std::string_view text, uint64_t value,
+                 std::string_view ed) {
+    event.ExData.Add(TExData(name, text, RawOf(value), ed, uint32_t(ex.Num)));
   };
   auto done = [&] {
-    if (event.ExData) event.ExData->Sort();
+    if (event.ExData) event.ExData.Sort();
     return true;
   };
 
@@ -274,7 +264,7 @@ bool TJournal2::FormattingChangeIndex(TEventData& event, const TEvent& descripti
       WriteLog(kPrefix + " Индекс:" + std::to_string(index) + " отсутствует в словаре.");
       return false;
     }
-    event.Name += " [" + variable->VariableName + "]";
+    event.Name = Text(std::string(event.Name) + " [" + variable->VariableName + "]");
     if (variable->VariableFormat == "FORMAT_S" || variable->IgnoreEvent3) return done();
     add(first, "", "", uint32_t(index), "");
   } catch (const std::exception& e) {
@@ -286,9 +276,9 @@ bool TJournal2::FormattingChangeIndex(TEventData& event, const TEvent& descripti
     try {
       uint64_t value = 0;
       if (!take(*detail, value)) return false;
-      const std::string name(Trim(detail->Name));
+      const std::string_view name = Trim(detail->Name);
       if (!name.empty())
-        add(*detail, name, std::to_string(value & 0xFF), value, variable->VariableEd);
+        add(*detail, name, Text(std::to_string(value & 0xFF)), value, variable->VariableEd);
     } catch (const std::exception& e) {
       WriteLog(kPrefix + e.what());
     }
@@ -307,7 +297,7 @@ bool TJournal2::FormattingChangeIndex(TEventData& event, const TEvent& descripti
       const std::string text =
           dicts_.VocFormat ? dicts_.VocFormat->FormattingIndex(index, TRawValue(uint32_t(value)))
                            : std::string();
-      add(*ex, std::string(Trim(ex->Name)), text, value, variable->VariableEd);
+      add(*ex, Trim(ex->Name), Text(text), value, variable->VariableEd);
     } catch (const std::exception& e) {
       WriteLog(kPrefix + stages[k] + e.what());
     }
@@ -332,12 +322,11 @@ bool TJournal2::ParsingGraph(SessionContext& ctx, uint32_t number, uint32_t time
       sample = ctx.slGraph.Object(ctx.slGraph.IndexOf(key));
     }
     if (!sample || sample->GraphPoint == 0) {
-      auto created = std::make_unique<TEventData>(std::numeric_limits<float>::infinity());
-      created->DateTime = RecordTime(time);
-      created->Key = key;
-      created->GraphPoint = 1;
-      sample = created.get();
-      ctx.slGraph.Add(key, std::move(created));
+      sample = ctx.Events.NewSample(std::numeric_limits<float>::infinity());
+      sample->DateTime = RecordTime(time);
+      sample->Key = key;
+      sample->GraphPoint = 1;
+      ctx.slGraph.Add(key, sample);
       if (index && !index->Find(key)) index->Add(key, sample);
     }
     const TExEvent* value = description->ExEvent(0);

@@ -5,7 +5,7 @@
 namespace kalmet {
 
 TEventData* TJournalCollection::GetEvent(int i) const {
-  return i >= 0 && i < Count() ? items_[static_cast<size_t>(i)].second.get() : nullptr;
+  return i >= 0 && i < Count() ? items_[static_cast<size_t>(i)].second : nullptr;
 }
 
 TEventKey TJournalCollection::GetKey(int i) const {
@@ -13,20 +13,25 @@ TEventKey TJournalCollection::GetKey(int i) const {
 }
 
 void TJournalCollection::Add(TEventKey key, std::unique_ptr<TEventData> event) {
+  Add(key, event.get());
+  adopted_.push_back(std::move(event));
+}
+
+void TJournalCollection::Add(TEventKey key, TEventData* event) {
   // Decoders add mostly in key order, so the common case appends.
   auto pos = items_.end();
   if (!items_.empty() && items_.back().first > key) {
     pos = std::upper_bound(items_.begin(), items_.end(), key,
                            [](TEventKey k, const auto& item) { return k < item.first; });
   }
-  items_.emplace(pos, key, std::move(event));
+  items_.emplace(pos, key, event);
 }
 
 TEventData* TJournalCollection::Find(TEventKey key) const {
   auto it = std::lower_bound(items_.begin(), items_.end(), key,
                              [](const auto& item, TEventKey k) { return item.first < k; });
   if (it == items_.end() || it->first != key) return nullptr;
-  return it->second.get();
+  return it->second;
 }
 
 void TJournalCollection::ResetWork() {
@@ -35,8 +40,13 @@ void TJournalCollection::ResetWork() {
   StartCount = 0;
 }
 
+void TJournalCollection::Forget() {
+  items_.clear();
+  adopted_.clear();
+}
+
 void TJournalCollection::Clear() {
-  while (!items_.empty()) items_.pop_back();
+  Forget();
   if (ResetDescriptionCounters) ResetDescriptionCounters();
   ResetWork();
 }

@@ -177,7 +177,7 @@ std::string TJournalRows::Cell(int row, int column) const {
   const TEventData* r = Record(row);
   if (!r) return {};
   if (column == 0) return JournalTimeText(r->DateTime);
-  if (IsEvent(*r)) return column == 1 ? r->Name : std::string();
+  if (IsEvent(*r)) return column == 1 ? std::string(r->Name) : std::string();
   return SampleCell(layout_, *r, column);
 }
 

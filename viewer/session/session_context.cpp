@@ -16,6 +16,8 @@ void SessionContext::ListEventsClear() {
   slGraph.Clear();
   slTrasser.Clear();
   slMeasurement.Clear();
+  Journal.Forget();
+  Events.Clear();
 }
 
 void SessionContext::ClearJrn() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "journal/event_data.h"
+#include "journal/event_store.h"
 #include "journal/journal_collection.h"
 #include "session/host.h"
 #include "session/input_table.h"
@@ -57,6 +58,8 @@ class SessionContext {
   std::string sTitle;
 
   TInputTable slInputData;
+  // The records of the session's lists and journal (declared first: freed last).
+  TEventStore Events;
   TEventList slGraph;
   TEventList slTrasser;
   // The measurement journal of a ".Z5K" (slices in slice order), kept apart from the
@@ -72,7 +75,8 @@ class SessionContext {
   // Sets sAppPath and sDictPath from the program folder.
   void SetProgramFolder(const std::string& folder);
 
-  // Frees slGraph, slTrasser and slMeasurement, empties slJournal.
+  // Frees slGraph, slTrasser and slMeasurement, empties slJournal, and frees the session's
+  // records (the journal collection drops its references; ClearJrn follows).
   void ListEventsClear();
   // Clears the journal collection and the start graph state.
   void ClearJrn();

@@ -16,7 +16,7 @@ TDateTime T(int minute, int second = 0) {
 }
 
 std::unique_ptr<TEventData> Event(TDateTime t, const char* name, uint32_t color,
-                                  std::vector<std::pair<std::string, std::string>> ex = {}) {
+                                  std::vector<std::pair<const char*, const char*>> ex = {}) {
   auto e = std::make_unique<TEventData>();
   e->DateTime = t;
   e->Key = DateTimeKey(t);
@@ -24,12 +24,8 @@ std::unique_ptr<TEventData> Event(TDateTime t, const char* name, uint32_t color,
   e->Color = color;
   e->Code = 7;
   if (!ex.empty()) {
-    e->ExData = std::make_unique<TOwnedList<TExData>>();
-    int n = 0;
-    for (auto& [exName, text] : ex) {
-      e->ExData->Add(std::to_string(n++),
-                     std::make_unique<TExData>(exName, text, std::array<uint8_t, 4>{}, "В"));
-    }
+    uint32_t n = 0;
+    for (auto& [exName, text] : ex) e->ExData.Add(TExData(exName, text, {}, "В", n++));
   }
   return e;
 }

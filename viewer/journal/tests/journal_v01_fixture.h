@@ -126,7 +126,8 @@ class JournalTest : public ::testing::Test {
     if (!e.ExData) return out;
     for (int i = 0; i < e.ExData->Count(); ++i) {
       const TExData* x = e.ExData->Object(i);
-      out.push_back(e.ExData->Key(i) + ":" + x->Name + "|" + x->Text + "|" + x->Ed);
+      out.push_back(e.ExData->Key(i) + ":" + std::string(x->Name) + "|" + std::string(x->Text) +
+                    "|" + std::string(x->Ed));
     }
     return out;
   }

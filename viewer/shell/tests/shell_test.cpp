@@ -148,11 +148,9 @@ TEventData* AddEvent(SessionContext& ctx, int minute, const char* name, uint32_t
   e->Name = name;
   e->Color = color;
   if (!values.empty()) {
-    e->ExData = std::make_unique<TOwnedList<TExData>>();
-    int n = 0;
+    uint32_t n = 0;
     for (auto& [exName, text] : values) {
-      e->ExData->Add(std::to_string(n++),
-                     std::make_unique<TExData>(exName, text, std::array<uint8_t, 4>{}, "А"));
+      e->ExData.Add(TExData(ctx.Events.Text(exName), ctx.Events.Text(text), {}, "А", n++));
     }
   }
   TEventData* raw = e.get();
@@ -185,7 +183,8 @@ void FillSession(SessionContext& ctx) {
 
 QString Name(const TFrameJournal& f, int row) {
   const TEventData* r = f.Model().Rows().Record(row);
-  return r ? QString::fromStdString(r->Name.empty() ? r->Key.Text() : r->Name) : QString();
+  return r ? QString::fromStdString(r->Name.empty() ? r->Key.Text() : std::string(r->Name))
+           : QString();
 }
 
 std::vector<QString> Names(const TFrameJournal& f) {
@@ -419,8 +418,7 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
     auto e = std::make_unique<TEventData>();
     e->DateTime = T(minute);
     e->Name = minute == 1 ? "Нажата клавиша" : "Запрос";
-    e->ExData = std::make_unique<TOwnedList<TExData>>();
-    e->ExData->Add("1", std::make_unique<TExData>("Клавиша", "F1", std::array<uint8_t, 4>{}, ""));
+    e->ExData.Add(TExData("Клавиша", "F1", {}, "", 1));
     std::string key = DateTimeKey(e->DateTime);
     ctx.slTrasser.Add(std::move(key), std::move(e));
   }
