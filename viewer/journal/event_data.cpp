@@ -15,7 +15,7 @@ std::string TExData::DisplayText() const {
 
 const TExData* TExList::Object(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  return sealed_ ? sealed_ + i : &own_[static_cast<size_t>(i)];
+  return sealed_ ? sealed_ + i : &(*own_)[static_cast<size_t>(i)];
 }
 
 std::string TExList::Key(int i) const {
@@ -25,7 +25,8 @@ std::string TExList::Key(int i) const {
 
 std::span<const TExData> TExList::Values() const {
   if (sealed_) return {sealed_, count_};
-  return {own_.data(), own_.size()};
+  if (!own_) return {};
+  return {own_->data(), own_->size()};
 }
 
 void TExList::Create() {
@@ -34,24 +35,28 @@ void TExList::Create() {
 
 void TExList::Add(const TExData& value) {
   present_ = true;
-  own_.push_back(value);
+  if (!own_) own_ = std::make_unique<std::vector<TExData>>();
+  own_->push_back(value);
 }
 
 void TExList::Sort() {
+  if (!own_) return;
   // By the key text: numeric order while the numbers have at most five digits.
-  std::stable_sort(own_.begin(), own_.end(), [](const TExData& a, const TExData& b) {
+  std::stable_sort(own_->begin(), own_->end(), [](const TExData& a, const TExData& b) {
     if (a.Num < 100000 && b.Num < 100000) return a.Num < b.Num;
     return ExNumberKey(a.Num) < ExNumberKey(b.Num);
   });
 }
 
 void TExList::Refer(const TExData* values, uint32_t count) {
-  std::vector<TExData>().swap(own_);
+  own_.reset();
   sealed_ = values;
   count_ = count;
 }
 
 TEventData::TEventData(float initial) : initial_(initial) {}
+
+static_assert(sizeof(TEventData) <= 104, "a session holds a million records");
 
 void TEventData::UseValues(float* values) {
   values_ = values;

@@ -46,7 +46,7 @@ class TExList {
   const TExList* operator->() const { return this; }
   TExList* operator->() { return this; }
 
-  int Count() const { return static_cast<int>(sealed_ ? count_ : own_.size()); }
+  int Count() const { return static_cast<int>(sealed_ ? count_ : own_ ? own_->size() : 0); }
   const TExData* Object(int i) const;
   // "%5.5u" of the value's number.
   std::string Key(int i) const;
@@ -61,7 +61,7 @@ class TExList {
   void Refer(const TExData* values, uint32_t count);
 
  private:
-  std::vector<TExData> own_;
+  std::unique_ptr<std::vector<TExData>> own_;
   const TExData* sealed_ = nullptr;
   uint32_t count_ = 0;
   bool present_ = false;
@@ -75,14 +75,20 @@ class TEventData {
   TEventData(const TEventData&) = delete;
   TEventData& operator=(const TEventData&) = delete;
 
-  uint32_t Id = 0;
+  // (Fields ordered to leave no padding: a session holds a million of them.)
   TEventKey Key;
-  uint32_t Code = 0;
   double DateTime = 0;
+  uint32_t Id = 0;
+  uint32_t Code = 0;
   int32_t GraphPoint = 0;
   uint32_t Color = 0;  // 0x00BBGGRR
-  std::string_view Name;
   int32_t Stop = 0;
+
+ private:
+  float initial_ = 0;
+
+ public:
+  std::string_view Name;
   // Extended values; null when the event has none.
   TExList ExData;
 
@@ -97,7 +103,6 @@ class TEventData {
 
  private:
   float* values_ = nullptr;
-  float initial_ = 0;
   std::unique_ptr<float[]> own_;
 };
 

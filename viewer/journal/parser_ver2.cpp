@@ -151,6 +151,9 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
         0) {
       return false;
     }
+    // The library keeps a copy of the image: the pieces are not needed any more.
+    std::vector<TData>().swap(blocks_);
+    TData().swap(joined);
     if (trelbo_.JournalOpen(nullptr) != 0) return false;
 
     std::vector<uint8_t> buffer(TTrelbo::kMaxRecordLength);

@@ -60,7 +60,8 @@ class TParserVer2 {
 
   // The descriptor list: "%5.5u" of the element's array index and the piece's variable.
   const std::vector<std::pair<std::string, int32_t>>& Descriptors() const { return descriptors_; }
-  // The image pieces in descriptor order (empty for a piece that was not found).
+  // The image pieces in descriptor order (empty for a piece that was not found), from
+  // LoadJournal until the library has taken its copy of the image.
   const std::vector<TData>& Blocks() const { return blocks_; }
 
   // The record list, in its current order.
