@@ -1,6 +1,6 @@
-// The journal page over a large journal: Refill (rows, model reset, expanding the events
-// with values), a repaint after a jump, and the heap the page takes per row. Runs on the
-// offscreen platform unless another is chosen.
+// The journal page over a large journal: Refill (rows and a model reset, the events with
+// values open by the model's own state), a repaint after a jump, and the heap the page
+// takes per row. Runs on the offscreen platform unless another is chosen.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -9,12 +9,15 @@ line other than the opening line counts as an error.
 usage: e2e_samples.py --cli CLI --gen GEN --program-dir DIR --samples DIR --work DIR
                       CHECK [ARG]
 checks: reproducible | info FILE | journal FILE | trace FILE | setups FILE |
-        same-values NAME | same-journal NAME | generated CASE
+        same-values NAME | same-journal NAME | generated CASE | damaged | cut |
+        arguments | program-copy
 """
 import argparse
 import json
 import os
+import random
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -42,7 +45,8 @@ class Runner:
 
     def program_dir(self, tag):
         """A program folder whose Logs are ours alone."""
-        folder = os.path.join(self.args.work, "program-" + tag)
+        # Checks run side by side: each process has folders of its own.
+        folder = os.path.join(self.args.work, f"program-{tag}-{os.getpid()}")
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         for entry in os.listdir(self.args.program_dir):
@@ -59,8 +63,18 @@ class Runner:
         err = run.stderr.decode("utf-8", "replace")
         expect(run.returncode == 0, f"kalmet-cli {' '.join(argv)}: exit {run.returncode}\n{err}")
         errors = [line for line in self.log_lines(folder) if not line[9:].startswith(OPENING_LINE)]
+        shutil.rmtree(folder, ignore_errors=True)
         expect(not errors, f"kalmet-cli {' '.join(argv)} logged:\n" + "\n".join(errors))
         return out
+
+    def run(self, *argv, tag):
+        """The CLI's exit code, standard output and standard error lines."""
+        folder = self.program_dir(tag)
+        run = subprocess.run([self.args.cli, *argv, "--program-dir", folder],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        shutil.rmtree(folder, ignore_errors=True)
+        return (run.returncode, run.stdout.decode("utf-8", "replace"),
+                run.stderr.decode("utf-8", "replace").splitlines())
 
     @staticmethod
     def log_lines(folder):
@@ -255,6 +269,240 @@ def check_generated(runner, case):
             expect(keys == sorted(keys), "journal keys out of time order")
 
 
+# ---------------------------------------------------------------------------
+# Damaged and cut session files, the arguments, a copied program folder
+
+
+def z5k_section(kind, body):
+    return struct.pack("<BI", kind, len(body)) + body
+
+
+def stream_record(number, data, time=0):
+    return struct.pack("<HBBIH", number, 0, 0, time, len(data)) + data
+
+
+def small_stream():
+    """Version 3.5, protocol 2, a well name: six records."""
+    return b"".join([
+        stream_record(10315, b"\x03\x00"), stream_record(10316, b"\x05\x00"),
+        stream_record(10317, b"\x01\x00"), stream_record(16370, b"\x02\x00"),
+        stream_record(62, "Скв. 77".encode("cp1251") + b"\x00"), stream_record(9401, b"\x00" * 4)])
+
+
+def slices(count):
+    return b"".join(struct.pack("<II", n + 1, 1700000000 + 60 * n) + bytes(88)
+                    for n in range(count))
+
+
+NOT_SESSION = "Это не файл сеанса: "
+XML_ONE_VALUE = ('<?xml version="1.0" encoding="windows-1251"?>\r\n<SessionReadedData '
+                 'CSCSoftwareVersion="2.13.4">\r\n<Value VariableId="9999" '
+                 'VariableValueTime="0 0 0 0 0 0">1</Value>\r\n')
+
+
+def damaged_inputs():
+    """(file name, bytes or None for a folder or a missing file, cause the user reads)."""
+    noise = random.Random(12345).randbytes(4000)
+    header = bytes(80)
+    return [
+        ("absent.xml", None, "Файл не найден"),
+        ("folder.Z5K", None, "Это папка, а не файл сеанса"),
+        ("s.txt", b"x", "Неизвестный тип файла «.txt»: ожидается .xml, .Z4K или .Z5K"),
+        ("r.xml", b"<Other><Value/></Other>",
+         NOT_SESSION + "корневой элемент «Other» вместо «SessionReadedData»"),
+        ("b.xml", b"<SessionReadedData><Value",
+         NOT_SESSION + "не прочитано ни одной переменной (ошибка XML в позиции "),
+        ("e.xml", b"", NOT_SESSION + "ошибка XML в позиции 0: нет корневого элемента"),
+        ("n.xml", noise, NOT_SESSION),
+        ("u.xml", b"<?xml version='1.0' encoding='utf-8'?>\n<SessionReadedData/>",
+         "Файл записан в кодировке «utf-8», ожидается «windows-1251»"),
+        ("v.xml", (XML_ONE_VALUE.split("<Value")[0] + "</SessionReadedData>").encode("cp1251"),
+         NOT_SESSION + "не прочитано ни одной переменной"),
+        ("e.Z4K", b"", NOT_SESSION + "в нём нет ни одной записи"),
+        ("n.Z4K", noise, NOT_SESSION + "данные обрываются в первой же записи"),
+        ("d.Z5K", b"short", "Неверный формат заголовка"),
+        ("z.Z5K", header, NOT_SESSION + "в нём нет ни одной записи"),
+        ("s.Z5K", header + b"\x03\xFF\x00\x00\x00x", "Неверный размер секции"),
+        ("n.Z5K", noise, ""),
+    ]
+
+
+def snapshot(path):
+    if not os.path.isfile(path):
+        return os.path.exists(path)
+    with open(path, "rb") as f:
+        return f.read(), os.stat(path).st_mtime_ns
+
+
+def check_damaged(runner, _):
+    """Each damaged input: exit 1, one Russian line naming the file and the cause on
+    standard error, nothing on standard output, the file untouched."""
+    folder = os.path.join(runner.args.work, "damaged")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, data, cause in damaged_inputs():
+        path = os.path.join(folder, name)
+        if name.startswith("folder"):
+            os.makedirs(path)
+        elif data is not None:
+            with open(path, "wb") as f:
+                f.write(data)
+        before = snapshot(path)
+        for command in ("info", "values", "journal"):
+            rc, out, err = runner.run(command, path, tag="damaged")
+            where = f"{command} {name}"
+            expect_equal(rc, 1, where + " exit code")
+            expect_equal(out, "", where + " standard output")
+            expect(len(err) == 1, f"{where}: not one line on standard error: {err!r}")
+            prefix = f'Не удалось открыть файл сеанса "{path}". {cause}'
+            expect(err[0].startswith(prefix) and err[0].endswith("."),
+                   f"{where}: {err[0]!r} does not start with {prefix!r}")
+        expect(snapshot(path) == before, f"{name} was changed")
+
+    # A file the user may not read (the superuser reads any file: run as nobody then).
+    path = os.path.join(folder, "locked.Z4K")
+    with open(path, "wb") as f:
+        f.write(small_stream())
+    os.chmod(path, 0)
+    as_user = {"user": 65534} if os.geteuid() == 0 else {}
+    run = subprocess.run([runner.args.cli, "info", path], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, **as_user)
+    err = run.stderr.decode("utf-8", "replace").splitlines()
+    expect_equal((run.returncode, err),
+                 (1, [f'Не удалось открыть файл сеанса "{path}". Нет доступа к файлу.']),
+                 "locked file")
+
+
+def cut_inputs():
+    """(file name, bytes, warnings with {} for the path, info's measurement-slices)."""
+    stream = small_stream()
+    z5k = bytes(80) + z5k_section(1, stream) + z5k_section(2, slices(4))
+    xml = (XML_ONE_VALUE * 1 + XML_ONE_VALUE.split("\n", 2)[2] + "</SessionReadedData>\r\n")
+    records = "Файл \"{}\" обрезан: прочитано записей: {}, остальное не загружено."
+    measured = "Журнал измерений файла \"{}\" обрезан: прочитано срезов: {}, остальное не загружено."
+    return [
+        ("c.Z4K", stream[:-2], [records.format("{}", 5)], 0),
+        ("m.Z5K", z5k[:-96 - 50], [measured.format("{}", 2)], 2),
+        ("d.Z5K", (bytes(80) + z5k_section(1, stream))[:80 + 5 + 30],
+         [records.format("{}", 2), measured.format("{}", 0)], 0),
+        ("x.xml", xml.encode("cp1251")[:-40], [records.format("{}", 1)], 0),
+    ]
+
+
+def check_cut(runner, _):
+    """A file cut short: exit 0, the usual output for what was read, the warnings on
+    standard error, the file untouched."""
+    folder = os.path.join(runner.args.work, "cut")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, data, warnings, measured in cut_inputs():
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        before = snapshot(path)
+        rc, out, err = runner.run("info", path, tag="cut")
+        expect_equal(rc, 0, name + " exit code")
+        expect_equal(err, [w.replace("{}", path) for w in warnings], name + " standard error")
+        info = info_fields(out)
+        expect_equal(info["measurement-slices"], str(measured), name + " measurement slices")
+        expect(int(info["variables"]) > 0, name + ": no variables")
+        expect(snapshot(path) == before, f"{name} was changed")
+
+
+def check_arguments(runner, _):
+    """--help, wrong values, unknown and foreign options: one line each, exit 2."""
+    sample = os.path.join(runner.args.samples, "ksu-v2-pump.Z5K")
+    rc, out, err = runner.run("--help", tag="arguments")
+    expect_equal(rc, 0, "--help exit code")
+    expect(not err and "КЛЮЧ" in out and "Коды выхода" in out and "journal ФАЙЛ" in out,
+           "--help: " + out)
+    rc, out2, _ = runner.run("journal", sample, "--help", tag="arguments")
+    expect(rc == 0 and out2 == out, "journal --help")
+    wrong = [
+        (["journal", sample, "--mode", "bad"], "неверное значение параметра --mode: \"bad\""),
+        (["journal", sample, "--order=up"], "неверное значение параметра --order: \"up\""),
+        (["journal", sample, "--from", "12.03.2024"], "неверное значение параметра --from"),
+        (["journal", sample, "--to", "$12G"], "неверное значение параметра --to"),
+        (["journal", sample, "--mode"], "у параметра --mode нет значения"),
+        (["journal", sample, "--json=1"], "параметр --json пишется без значения"),
+        (["info", sample, "--bogus"], "неизвестный параметр --bogus"),
+        (["info", sample, "-x"], "неизвестный параметр -x"),
+        (["info", sample, "--mode", "all"], "команда не принимает параметр --mode"),
+        (["info"], "не указан файл сеанса"),
+        (["info", sample, sample], "ожидается один файл сеанса"),
+        (["dictionary", sample], "команда не принимает файлов"),
+        (["frobnicate"], "неизвестная команда \"frobnicate\""),
+    ]
+    for argv, message in wrong:
+        rc, out, err = runner.run(*argv, tag="arguments")
+        where = " ".join(argv[:1] + argv[2:])
+        expect_equal(rc, 2, where + " exit code")
+        expect(out == "" and len(err) == 1 and message in err[0], f"{where}: {err!r}")
+    for bound in ("2024", "2024.02.19 12:2", "$0000000000000A", "$ffff"):
+        rc, _, err = runner.run("journal", sample, "--from", bound, tag="arguments")
+        expect(rc == 0 and not err, f"--from {bound}: {err!r}")
+
+
+def elf_runpath(path):
+    out = subprocess.run(["readelf", "-d", path], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL).stdout.decode()
+    paths = [line.split("[", 1)[1].rstrip("]") for line in out.splitlines()
+             if "(RUNPATH)" in line or "(RPATH)" in line]
+    return paths, "(RPATH)" in out
+
+
+def check_program_copy(runner, _):
+    """A copy of the program folder runs on its own libraries: RUNPATH is $ORIGIN only,
+    and the copy works while the build tree's folder is hidden (or, where hiding is not
+    allowed, loads nothing from it)."""
+    source = os.path.abspath(runner.args.program_dir)
+    copy = os.path.abspath(os.path.join(runner.args.work, "program-copy"))
+    shutil.rmtree(copy, ignore_errors=True)
+    os.makedirs(copy)
+    for entry in os.listdir(source):
+        if entry in ("Logs", "Kalmet.ini"):
+            continue
+        src = os.path.join(source, entry)
+        if os.path.isdir(src):
+            shutil.copytree(src, os.path.join(copy, entry))
+        else:
+            shutil.copy2(src, os.path.join(copy, entry))
+    for entry in sorted(os.listdir(copy)):
+        path = os.path.join(copy, entry)
+        with open(path, "rb") if os.path.isfile(path) else open(os.devnull, "rb") as f:
+            if f.read(4) != b"\x7fELF":
+                continue
+        paths, rpath = elf_runpath(path)
+        expect(paths == ["$ORIGIN"] and not rpath, f"{entry}: RUNPATH {paths}, RPATH {rpath}")
+
+    sample = os.path.join(runner.args.samples, "ksu-v2-pump.Z5K")
+    shots = os.path.join(runner.args.work, "program-copy-shots")
+    shutil.rmtree(shots, ignore_errors=True)
+    commands = [[os.path.join(copy, "kalmet-cli"), "dictionary"],
+                [os.path.join(copy, "kalmet-cli"), "info", sample]]
+    if os.path.exists(os.path.join(copy, "kalmet")):
+        commands.append([os.path.join(copy, "kalmet"), "--screenshot", shots, sample])
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_DEBUG="libs")
+    env.pop("LD_LIBRARY_PATH", None)
+    empty = os.path.abspath(os.path.join(runner.args.work, "program-copy-empty"))
+    os.makedirs(empty, exist_ok=True)
+    hidden = subprocess.run(["unshare", "--mount", "--", "mount", "--bind", empty, source],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    for argv in commands:
+        if hidden:
+            # A mount namespace of its own where the build's program folder is empty.
+            script = 'mount --bind "$0" "$1" && shift && exec "$@"'
+            argv = ["unshare", "--mount", "--", "sh", "-c", script, empty, source, *argv]
+        run = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        err = run.stderr.decode("utf-8", "replace")
+        expect_equal(run.returncode, 0, " ".join(argv) + " exit code\n" + err[-2000:])
+        loaded = [line.split("calling init:", 1)[1].strip() for line in err.splitlines()
+                  if "calling init:" in line]
+        expect(any(path.startswith(copy) for path in loaded), "nothing loaded from the copy")
+        from_build = [path for path in loaded if path.startswith(source + os.sep)]
+        expect(not from_build, "loaded from the build tree: " + ", ".join(from_build))
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--cli", "--gen", "--program-dir", "--samples", "--work"):
@@ -273,6 +521,10 @@ def main():
         "same-values": check_same_values,
         "same-journal": check_same_journal,
         "generated": check_generated,
+        "damaged": check_damaged,
+        "cut": check_cut,
+        "arguments": check_arguments,
+        "program-copy": check_program_copy,
     }
     runner = Runner(args)
     argument = args.arg

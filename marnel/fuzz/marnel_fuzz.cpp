@@ -1,6 +1,7 @@
 // Fuzzes libmarnel.so through its C ABI: open, listing and every record's context.
 // The first input byte picks how the image is made (raw bytes, raw ring between sound
 // headers, or framed records with sound CRCs), the second the text buffer size.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,11 +32,14 @@ std::vector<uint8_t> FreshImage(size_t size) {
   return JournalWriter(static_cast<int32_t>(size)).image();
 }
 
-// Records from chunks separated by line feeds: 4 bytes of number, then the data.
+// Records from chunks separated by line feeds: 4 bytes of number, then the data. The ring
+// takes a quarter to twice the input's size (first byte) plus up to 255 bytes (second), so
+// that small inputs give small images that fill and wrap, and every run stays short.
 std::vector<uint8_t> FramedImage(std::string_view input) {
   if (input.size() < 2) return FreshImage(256);
-  const size_t size =
-      256 + ((static_cast<uint8_t>(input[0]) << 8 | static_cast<uint8_t>(input[1])) % 16129);
+  const size_t quarters = 1 + static_cast<uint8_t>(input[0]) % 8;
+  const size_t size = std::min<size_t>(
+      256 + (input.size() - 2) * quarters / 4 + static_cast<uint8_t>(input[1]), 1 << 16);
   input.remove_prefix(2);
   std::vector<uint8_t> image = FreshImage(size);
   JournalImage view(image.data(), static_cast<int32_t>(size));

@@ -12,8 +12,9 @@ namespace kalmet::cli {
 // What a subcommand gets: its own arguments (positional ones in order, options by name)
 // and a fresh session context set up for the program folder.
 struct CommandArgs {
+  std::string command;
   std::vector<std::string> positional;
-  // "--name value" and "--name=value" both land here; a bare "--flag" maps to "".
+  // "--name value" and "--name=value" both land here; a flag "--flag" maps to "".
   std::map<std::string, std::string> options;
   std::string programDir;
 
@@ -26,15 +27,27 @@ struct CommandArgs {
 
 struct CliCommand {
   const char* name;
-  // One usage line, shown by the general usage text.
-  const char* usage;
-  // Options that take a value (all others are flags).
-  std::vector<std::string> valueOptions;
-  int (*run)(SessionContext& ctx, const CommandArgs& args);
+  // The command with its arguments, for the usage text ("journal FILE [--mode ...]").
+  const char* synopsis;
+  // What it does, one line.
+  const char* summary;
+  // How many session files it takes (0 or 1).
+  int files = 1;
+  // Options that take a value, and flags; any other option is refused.
+  std::vector<std::string> valueOptions = {};
+  std::vector<std::string> flagOptions = {};
+  int (*run)(SessionContext& ctx, const CommandArgs& args) = nullptr;
 };
 
 // Registers a command at static initialisation; returns true.
 bool RegisterCommand(CliCommand command);
 const std::vector<CliCommand>& Commands();
+
+// Prints "kalmet-cli COMMAND: message" as one line to standard error; returns the exit
+// code of wrong arguments.
+int UsageError(const CommandArgs& args, const std::string& message);
+// The same for an option value that is not allowed: names the option, the value and
+// what is expected.
+int BadValue(const CommandArgs& args, const std::string& option, const std::string& expected);
 
 }  // namespace kalmet::cli

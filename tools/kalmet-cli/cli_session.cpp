@@ -28,23 +28,20 @@ OpenResult ReadSession(SessionContext& ctx, const std::string& fileName,
   OpenResult result;
   WriteLog("Открытие файла " + fileName);
   SetLogObserver([&](std::string_view line) { result.log.emplace_back(line); });
-  if (KindOfFile(fileName) == TSessionKind::kUnknown) {
-    result.log.push_back("unknown session file extension: " + fileName);
-  } else {
-    // A damaged container, a file that cannot be opened or a missing library: the
-    // message the window would show in its error box.
-    try {
-      result.ok = read ? read(&result.measurementSlices)
-                       : ReadSessionFile(ctx, fileName, &result.measurementSlices);
-      if (!result.ok && result.log.empty()) {
-        result.log.push_back("not a session file: the document element is not SessionReadedData");
-      }
-    } catch (const std::exception& e) {
-      result.ok = false;
-      result.log.assign({UserText(e.what())});
-    }
+  // Every failure arrives as the one line the window's error box would show.
+  try {
+    result.ok = read ? read(&result.measurementSlices)
+                     : ReadSessionFile(ctx, fileName, &result.measurementSlices);
+    if (!result.ok) result.log.assign({OpenFailureText(fileName, "Файл не прочитан")});
+  } catch (const std::exception& e) {
+    result.ok = false;
+    result.log.assign({UserText(e.what())});
   }
   SetLogObserver(nullptr);
+  // A file cut short loads what it holds; the user is told as the window tells it.
+  if (result.ok) {
+    for (const std::string& w : ctx.Load.Warnings) std::cerr << w << "\n";
+  }
   return result;
 }
 

@@ -45,10 +45,11 @@ int Run(SessionContext& ctx, const CommandArgs& args) {
 }
 
 const bool registered = RegisterCommand(
-    {"dictionary",
-     "dictionary           load the dictionaries, print the loaders' log lines and the counts",
-     {},
-     Run});
+    {.name = "dictionary",
+     .synopsis = "dictionary",
+     .summary = "загрузить словари, вывести строки журнала загрузки и число записей",
+     .files = 0,
+     .run = Run});
 
 }  // namespace
 }  // namespace kalmet::cli

@@ -34,10 +34,10 @@ int Run(SessionContext&, const CommandArgs& args) {
 }
 
 const bool registered =
-    RegisterCommand({"info",
-                     "info FILE            kind, protocol, version, names and counts of a session",
-                     {},
-                     Run});
+    RegisterCommand({.name = "info",
+                     .synopsis = "info ФАЙЛ",
+                     .summary = "вид, протокол, версия, имена и счётчики сеанса",
+                     .run = Run});
 
 }  // namespace
 }  // namespace kalmet::cli

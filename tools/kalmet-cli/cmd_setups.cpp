@@ -29,10 +29,10 @@ int Run(SessionContext&, const CommandArgs& args) {
 }
 
 const bool registered =
-    RegisterCommand({"setups",
-                     "setups FILE          every setup page: == title, name<TAB>value, # heading",
-                     {},
-                     Run});
+    RegisterCommand({.name = "setups",
+                     .synopsis = "setups ФАЙЛ",
+                     .summary = "страницы уставок: == заголовок, имя<TAB>значение, # раздел",
+                     .run = Run});
 
 }  // namespace
 }  // namespace kalmet::cli

@@ -28,8 +28,11 @@ int Run(SessionContext&, const CommandArgs& args) {
   });
 }
 
-const bool registered = RegisterCommand(
-    {"trace", "trace FILE           the trace journal, newest first: time<TAB>text", {}, Run});
+const bool registered =
+    RegisterCommand({.name = "trace",
+                     .synopsis = "trace ФАЙЛ",
+                     .summary = "журнал трассировки, новые записи первыми: время<TAB>текст",
+                     .run = Run});
 
 }  // namespace
 }  // namespace kalmet::cli

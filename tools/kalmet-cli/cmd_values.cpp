@@ -42,8 +42,11 @@ int Run(SessionContext& ctx, const CommandArgs& args) {
   return kExitOk;
 }
 
-const bool registered = RegisterCommand(
-    {"values", "values FILE          the variable value table as read from the file", {}, Run});
+const bool registered =
+    RegisterCommand({.name = "values",
+                     .synopsis = "values ФАЙЛ",
+                     .summary = "таблица значений переменных, как она прочитана из файла",
+                     .run = Run});
 
 }  // namespace
 }  // namespace kalmet::cli

@@ -167,13 +167,35 @@ bool Ring::previousRecord(uint32_t from, uint32_t stop, uint32_t writePos,
   return false;
 }
 
+namespace {
+
+// Copies the at most 14 data bytes of a cell with fixed-size moves, which the compiler
+// inlines: records are mostly short, and a library call per cell would cost more than
+// the copy.
+void copyCellData(uint8_t* out, const uint8_t* from, unsigned n) {
+  if (n >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(out, from, 2);
+    std::memcpy(out + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    out[0] = from[0];
+  }
+}
+
+}  // namespace
+
 // Follows the cells of a record that previousRecord accepted: the start cell, then
 // type-4 cells up to the type-5 cell. The step bound keeps a damaged ring from
 // being walked more than once.
 void Ring::copyData(uint32_t start, uint8_t* out) const {
   const uint8_t* c = cell(start);
   unsigned n = cellDataCount(c, true);
-  std::memcpy(out, c + cellDataOffset(true), n);
+  copyCellData(out, c + cellDataOffset(true), n);
   if (cellType(c) != CellType::kFirst) return;
   out += n;
   uint32_t pos = next(start);
@@ -182,7 +204,7 @@ void Ring::copyData(uint32_t start, uint8_t* out) const {
     const CellType type = cellType(c);
     if (type != CellType::kMiddle && type != CellType::kLast) return;
     n = cellDataCount(c, false);
-    std::memcpy(out, c + cellDataOffset(false), n);
+    copyCellData(out, c + cellDataOffset(false), n);
     out += n;
     if (type == CellType::kLast) return;
   }

@@ -1,11 +1,25 @@
 #include "dictionaries/dictionaries.h"
 
+#include <filesystem>
+
+#include "dictionaries/dictionary_file.h"
+#include "session/file_log.h"
 #include "session/session_context.h"
 
 namespace kalmet {
 
 bool LoadDictionaries(SessionContext& ctx, TDictionaries& dicts) {
   const std::string& dir = ctx.sDictPath;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    // One message naming the folder instead of one per dictionary.
+    std::string folder = dir;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string m = "Папка словарей \"" + folder + "\" не найдена.";
+    WriteLog("[LoadDictionaries] Запуск программы. " + m);
+    ReportStartupFailure(ctx.Host, m, true);
+    return false;
+  }
   bool ok = true;
 
   dicts.Dictionary = std::make_unique<TDictionary>();

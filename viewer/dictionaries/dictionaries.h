@@ -36,7 +36,8 @@ inline constexpr const char* kCustomGraphFile = "Dictionary/CustomGraph.xml";
 // Loads the dictionaries from ctx.sDictPath in the start-up order (variables, controller
 // events, formats, events, custom graphs) and creates the setup collection. Failures are
 // logged and reported through ctx.Host; false when the program cannot go on (every
-// dictionary is still loaded, so that each reports its own failure).
+// dictionary is still loaded, so that each reports its own failure). A missing folder is
+// one report naming it, and nothing is loaded.
 bool LoadDictionaries(SessionContext& ctx, TDictionaries& dicts);
 
 // Connects the session to the dictionaries: the setup version choice of the readers and

@@ -149,8 +149,10 @@ void TJournal0::FillEvent(std::span<const uint8_t> bytes) {
       const size_t pos = base + f.offset;
       // A short variable cuts many fields: test the bounds rather than raise for each.
       if (pos > bytes.size() || bytes.size() - pos < f.size) {
-        WriteLog(kFillEvent + "Convert " + f.name + " exception: " + RangeError().what());
-        WriteLog("               Position=" + std::to_string(j));
+        if (LogActive()) {
+          WriteLog(kFillEvent + "Convert " + f.name + " exception: " + RangeError().what());
+          WriteLog("               Position=" + std::to_string(j));
+        }
         r.Valid = false;
         continue;
       }

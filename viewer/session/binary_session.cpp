@@ -19,16 +19,23 @@ bool LoadZ4KSession(SessionContext& ctx, const std::string& fileName) {
 }
 
 bool LoadZ5KSession(SessionContext& ctx, const std::string& fileName, int* slices) {
-  bool result;
+  bool result, whole;
   {
     TFileStream file(fileName);
     TMemoryStream body;
-    UnpackZ5K(file, body);
+    whole = UnpackZ5K(file, body);
     result = LoadStreamSession(ctx, body);
   }
-  const int count = ReadMeasurementJournal(fileName, ctx.slMeasurement);
-  if (slices) *slices = count;
+  if (!whole) ctx.Load.ValuesCut = true;
   ctx.bZ5K = true;
+  if (slices) *slices = 0;
+  // Without values there is no session to add the measurements to.
+  if (!result) return false;
+  bool cut = false;
+  const int count = ReadMeasurementJournal(fileName, ctx.slMeasurement, &cut);
+  ctx.Load.Slices = count;
+  ctx.Load.SlicesCut = cut;
+  if (slices) *slices = count;
   return result;
 }
 

@@ -10,7 +10,7 @@ namespace kalmet {
 // Raised when fewer bytes than asked for remain.
 class TStreamReadError : public std::runtime_error {
  public:
-  TStreamReadError() : std::runtime_error("Stream read error") {}
+  TStreamReadError() : std::runtime_error("Ошибка чтения данных") {}
 };
 
 class TByteStream {

@@ -18,8 +18,9 @@ T At(std::span<const T> values, size_t i) {
   return i < values.size() ? values[i] : T{0};
 }
 
-template <typename T>
-TDateTime DecDateTimeFields(std::span<const T> f, const std::string& dump) {
+// dump() gives the fields as text for the log; it runs only when a line is written.
+template <typename T, typename Dump>
+TDateTime DecDateTimeFields(std::span<const T> f, Dump dump) {
   const unsigned h = At(f, 0), m = At(f, 1), s = At(f, 2), d = At(f, 3), mo = At(f, 4),
                  y = At(f, 5);
   if (d == 0 || mo == 0 || mo > 12 || d > 31 || s > 60 || m > 60 || h > 24) return 0;
@@ -28,7 +29,7 @@ TDateTime DecDateTimeFields(std::span<const T> f, const std::string& dump) {
   TDateTime date = 0, time = 0;
   if (!TryEncodeDate(year, static_cast<int>(mo), static_cast<int>(d), date) ||
       !TryEncodeTime(static_cast<int>(h), static_cast<int>(m), static_cast<int>(s), 0, time)) {
-    WriteLog("[DecDateTime] Ошибка конвертации." + dump);
+    if (LogActive()) WriteLog("[DecDateTime] Ошибка конвертации." + dump());
     return 0;
   }
   return date + time;
@@ -64,11 +65,11 @@ std::string DumpWords(std::span<const uint16_t> words, int high) {
 }
 
 TDateTime DecDateTime(std::span<const uint8_t> bytes, int high) {
-  return DecDateTimeFields(bytes, DumpBytes(bytes, high));
+  return DecDateTimeFields(bytes, [&] { return DumpBytes(bytes, high); });
 }
 
 TDateTime DecDateTime(std::span<const uint16_t> words, int high) {
-  return DecDateTimeFields(words, DumpWords(words, high));
+  return DecDateTimeFields(words, [&] { return DumpWords(words, high); });
 }
 
 TDateTime HexDateTime(std::span<const uint8_t> bytes, int /*high*/) {

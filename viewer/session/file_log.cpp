@@ -163,6 +163,10 @@ bool WriteLog(std::string_view text) {
   }
 }
 
+bool LogActive() {
+  return LogInstance() != nullptr || static_cast<bool>(Observer());
+}
+
 void SetLogObserver(std::function<void(std::string_view)> observer) {
   Observer() = std::move(observer);
 }

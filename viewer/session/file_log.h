@@ -63,6 +63,9 @@ TFileLog* FileLog();
 
 // The one logging function: writes one line when the log exists; never throws.
 bool WriteLog(std::string_view text);
+// A line passed to WriteLog goes somewhere (a log or an observer): callers on hot paths
+// test this before they build a text.
+bool LogActive();
 
 // Every line passed to WriteLog is also handed to the observer, when one is set
 // (tests record the log this way; the CLI may echo errors).

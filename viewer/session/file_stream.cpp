@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "session/file_error.h"
 #include "session/session_error.h"
 
 namespace kalmet {
@@ -21,7 +22,7 @@ TFileStream::TFileStream(const std::string& fileName) : buffer_(new uint8_t[kBuf
     errno = err;
   }
   if (fd_ < 0) {
-    throw TSessionError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    throw TSessionError(FileErrorCause(errno));
   }
   size_ = static_cast<uint64_t>(st.st_size);
 }

@@ -10,8 +10,8 @@ namespace kalmet {
 
 class TFileStream : public TByteStream {
  public:
-  // Opens the file for reading; raises TSessionError "Cannot open file ..." when it
-  // cannot be opened.
+  // Opens the file for reading; raises TSessionError with the Russian cause ("Файл не
+  // найден", "Нет доступа к файлу", ...) when it cannot be opened.
   explicit TFileStream(const std::string& fileName);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;

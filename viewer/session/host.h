@@ -16,6 +16,9 @@ struct THost {
   std::function<void(const std::string&)> SetTitle;
   // Reports a message to the user (a message box in the window).
   std::function<void(const std::string& text, const std::string& caption)> ReportToUser;
+  // Lets go of every view that points into the session lists; called before they are
+  // freed, so that no paint during a load reaches freed records.
+  std::function<void()> ReleaseViews;
 
   void Pump() const {
     if (ProcessMessages) ProcessMessages();
@@ -28,6 +31,9 @@ struct THost {
   }
   void Report(const std::string& text, const std::string& caption) const {
     if (ReportToUser) ReportToUser(text, caption);
+  }
+  void Release() const {
+    if (ReleaseViews) ReleaseViews();
   }
 };
 

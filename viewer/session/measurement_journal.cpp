@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "session/conversions.h"
+#include "session/delphi_text.h"
+#include "session/file_log.h"
 #include "session/session_error.h"
 
 namespace kalmet {
@@ -86,18 +88,28 @@ std::unique_ptr<TEventData> MeasurementEvent(
   return event;
 }
 
-int ReadMeasurementJournal(const std::string& fileName, TEventList& target) {
+int ReadMeasurementJournal(const std::string& fileName, TEventList& target, bool* cut) {
+  if (cut) *cut = false;
   if (QV_Create(fileName.c_str()) != QV_OK) throw TSessionError("Ошибка открытия библиотеки");
   struct CloseGuard {
     ~CloseGuard() { QV_Close(); }
   } guard;
   int count = 0;
   uint8_t slice[kMeasurementSliceSize];
-  while (QV_ReadNextSlice(slice) == QV_OK) {
+  int32_t rc;
+  while ((rc = QV_ReadNextSlice(slice)) == QV_OK) {
     auto event = MeasurementEvent(std::span<const uint8_t, kMeasurementSliceSize>(slice));
     const TEventKey key = event->Key;
     target.Add(key, std::move(event));
     ++count;
+  }
+  if (rc != QV_END) {
+    // The file ends (or could not be read) before the journal does.
+    WriteLog(
+        Format("[ReadMeasurementJournal] Журнал измерений обрывается (код %d), "
+               "прочитано срезов: %d",
+               rc, count));
+    if (cut) *cut = true;
   }
   return count;
 }

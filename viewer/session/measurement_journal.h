@@ -20,8 +20,9 @@ inline constexpr size_t kMeasurementSliceSize = 96;
 std::unique_ptr<TEventData> MeasurementEvent(std::span<const uint8_t, kMeasurementSliceSize> slice);
 
 // Appends one event per slice of the file's measurement journal to target, under its
-// key; returns how many. Raises TSessionError "Ошибка открытия библиотеки" when Quorvo
-// cannot open the file.
-int ReadMeasurementJournal(const std::string& fileName, TEventList& target);
+// key; returns how many. When the file ends before the journal does, the whole slices
+// before the cut are kept, the cut is logged and *cut (optional) set. Raises
+// TSessionError "Ошибка открытия библиотеки" when Quorvo cannot open the file.
+int ReadMeasurementJournal(const std::string& fileName, TEventList& target, bool* cut = nullptr);
 
 }  // namespace kalmet

@@ -12,6 +12,7 @@ void SessionContext::SetProgramFolder(const std::string& folder) {
 }
 
 void SessionContext::ListEventsClear() {
+  Host.Release();
   slJournal.Clear();
   slGraph.Clear();
   slTrasser.Clear();
@@ -21,6 +22,7 @@ void SessionContext::ListEventsClear() {
 }
 
 void SessionContext::ClearJrn() {
+  Host.Release();
   try {
     Journal.Clear();
     sStartGraphTime.clear();
@@ -32,6 +34,21 @@ void SessionContext::ClearJrn() {
 
 bool SessionContext::KeyInFragment(const std::string& key) const {
   return KeyInRange(key, sFragmentFrom, sFragmentTo);
+}
+
+void SessionContext::CloseSession() {
+  ListEventsClear();
+  ClearJrn();
+  slInputData.ClearValues();
+  iProtocol = iVersionMajor = iVersionMinor = -1;
+  sSoftwareVersion.clear();
+  sSessionTime.clear();
+  sFieldName.clear();
+  sClusterName.clear();
+  sWellName.clear();
+  bZ5K = false;
+  bXmlActive = false;
+  sTitle.clear();
 }
 
 std::string SessionContext::SessionTitle() const {

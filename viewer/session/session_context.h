@@ -13,6 +13,7 @@
 #include "session/host.h"
 #include "session/input_table.h"
 #include "session/keyed_list.h"
+#include "session/load_report.h"
 
 namespace kalmet {
 
@@ -56,6 +57,8 @@ class SessionContext {
   bool bXmlActive = false;
   // The window title the last reader set.
   std::string sTitle;
+  // What the last load met (values read, cuts, the cause of a failure, warnings).
+  TLoadReport Load;
 
   TInputTable slInputData;
   // The records of the session's lists and journal (declared first: freed last).
@@ -80,6 +83,9 @@ class SessionContext {
   void ListEventsClear();
   // Clears the journal collection and the start graph state.
   void ClearJrn();
+  // Forgets the session: lists, journal, table and the globals that describe it, as
+  // before the first session (after a failed load nothing of the file stays).
+  void CloseSession();
   // Key against the journal fragment bounds.
   bool KeyInFragment(const std::string& key) const;
 

@@ -1,12 +1,47 @@
 #include "session/session_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "session/binary_session.h"
 #include "session/delphi_text.h"
+#include "session/file_error.h"
+#include "session/file_log.h"
+#include "session/session_error.h"
 #include "session/xml_session.h"
 
 namespace kalmet {
+namespace {
+
+// Why the file cannot be read at all, or empty when it can be opened for reading.
+std::string FileCause(const std::string& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return FileErrorCause(errno);
+  if (S_ISDIR(st.st_mode)) return "Это папка, а не файл сеанса";
+  // A device or a pipe could be endless or block the window.
+  if (!S_ISREG(st.st_mode)) return "Это не обычный файл";
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileErrorCause(errno);
+  ::close(fd);
+  return {};
+}
+
+[[noreturn]] void Fail(const std::string& fileName, const std::string& cause) {
+  const std::string text = OpenFailureText(fileName, cause);
+  WriteLog("[ReadSessionFile] " + text);
+  throw TSessionError(text);
+}
+
+void Warn(SessionContext& ctx, std::string text) {
+  WriteLog("[ReadSessionFile] " + text);
+  ctx.Load.Warnings.push_back(std::move(text));
+}
+
+}  // namespace
 
 TSessionKind KindOfFile(const std::string& fileName) {
   const std::string ext = std::filesystem::path(fileName).extension().string();
@@ -30,22 +65,65 @@ const char* KindName(TSessionKind kind) {
   return "unknown";
 }
 
+std::string OpenFailureText(const std::string& fileName, const std::string& cause) {
+  std::string text = "Не удалось открыть файл сеанса \"" + fileName + "\". " + cause;
+  if (text.back() != '.') text += '.';
+  return text;
+}
+
+std::string ValuesCutText(const std::string& fileName, int records) {
+  return Format("Файл \"%s\" обрезан: прочитано записей: %d, остальное не загружено.",
+                fileName.c_str(), records);
+}
+
+std::string SlicesCutText(const std::string& fileName, int slices) {
+  return Format(
+      "Журнал измерений файла \"%s\" обрезан: прочитано срезов: %d, остальное не "
+      "загружено.",
+      fileName.c_str(), slices);
+}
+
 bool ReadSessionFile(SessionContext& ctx, const std::string& fileName, int* slices) {
+  ctx.Load = {};
   if (slices) *slices = 0;
-  switch (KindOfFile(fileName)) {
-    case TSessionKind::kXml: {
-      const bool ok = LoadXmlSession(ctx, fileName);
-      ctx.bZ5K = false;
-      return ok;
-    }
-    case TSessionKind::kZ4K:
-      return LoadZ4KSession(ctx, fileName);
-    case TSessionKind::kZ5K:
-      return LoadZ5KSession(ctx, fileName, slices);
-    case TSessionKind::kUnknown:
-      break;
+  const TSessionKind kind = KindOfFile(fileName);
+  if (kind == TSessionKind::kUnknown) {
+    const std::string ext = std::filesystem::path(fileName).extension().string();
+    Fail(fileName, (ext.empty() ? std::string("Неизвестный тип файла")
+                                : "Неизвестный тип файла «" + ext + "»") +
+                       ": ожидается .xml, .Z4K или .Z5K");
   }
-  return false;
+  if (const std::string cause = FileCause(fileName); !cause.empty()) Fail(fileName, cause);
+
+  bool ok = false;
+  try {
+    switch (kind) {
+      case TSessionKind::kXml:
+        ok = LoadXmlSession(ctx, fileName);
+        ctx.bZ5K = false;
+        break;
+      case TSessionKind::kZ4K:
+        ok = LoadZ4KSession(ctx, fileName);
+        break;
+      case TSessionKind::kZ5K:
+        ok = LoadZ5KSession(ctx, fileName);
+        break;
+      case TSessionKind::kUnknown:
+        break;
+    }
+  } catch (const TSessionError& e) {
+    // A damaged container or Quorvo's failure: the reader's text, with the file named.
+    Fail(fileName, e.what());
+  }
+  if (slices) *slices = ctx.Load.Slices;
+  if (!ok || ctx.Load.ValuesRead == 0) {
+    Fail(fileName, ctx.Load.Cause.empty()
+                       ? std::string("Это не файл сеанса: не прочитано ни одной переменной")
+                       : ctx.Load.Cause);
+  }
+  if (ctx.Load.ValuesCut) Warn(ctx, ValuesCutText(fileName, ctx.Load.ValuesRead));
+  if (ctx.Load.SlicesCut) Warn(ctx, SlicesCutText(fileName, ctx.Load.Slices));
+  return true;
 }
 
 }  // namespace kalmet

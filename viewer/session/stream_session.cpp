@@ -82,8 +82,16 @@ std::string StreamSessionTitle(const SessionContext& ctx) {
 bool LoadStreamSession(SessionContext& ctx, TByteStream& stream) {
   ctx.ListEventsClear();
   ctx.ClearJrn();
-  ReadValueStream(ctx, stream);
+  const bool whole = ReadValueStream(ctx, stream);
   const TInputTable& table = ctx.slInputData;
+  ctx.Load.ValuesRead = table.Count();
+  ctx.Load.ValuesCut = !whole;
+  if (table.Count() == 0) {
+    // Nothing to show: an empty or foreign file is not taken for an empty session.
+    ctx.Load.Cause = whole ? "Это не файл сеанса: в нём нет ни одной записи"
+                           : "Это не файл сеанса: данные обрываются в первой же записи";
+    return false;
+  }
   ctx.sFieldName.clear();
   ctx.sClusterName = ConvertToStr(table.GetValueData(63));
   ctx.sWellName = ConvertToStr(table.GetValueData(62));

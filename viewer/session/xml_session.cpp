@@ -38,12 +38,31 @@ int HexDigitValue(unsigned char c) {
 std::string ElementValueText(const pugi::xml_node& element) {
   const pugi::xml_node first = element.first_child();
   if (!first) {
-    throw std::runtime_error(std::string("Element \"") + element.name() + "\" has no content");
+    throw std::runtime_error(std::string("элемент «") + element.name() + "» без значения");
   }
   if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) return first.value();
   std::ostringstream xml;
   first.print(xml, "", pugi::format_raw);
   return xml.str();
+}
+
+// The text with its first letter in lower case (Russian capitals and ASCII), to follow a
+// colon.
+std::string LowerFirstWord(std::string text) {
+  if (text.empty()) return text;
+  auto& b0 = reinterpret_cast<unsigned char&>(text[0]);
+  if (b0 >= 'A' && b0 <= 'Z') {
+    b0 = static_cast<unsigned char>(b0 + 32);
+  } else if (b0 == 0xD0 && text.size() > 1) {
+    auto& b1 = reinterpret_cast<unsigned char&>(text[1]);
+    if (b1 >= 0x90 && b1 <= 0x9F) {
+      b1 = static_cast<unsigned char>(b1 + 0x20);
+    } else if (b1 >= 0xA0 && b1 <= 0xAF) {
+      b0 = 0xD1;
+      b1 = static_cast<unsigned char>(b1 - 0x20);
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -192,6 +211,7 @@ bool LoadXmlSession(SessionContext& ctx, const std::string& fileName) {
   if (!ReadFileBytes(fileName, bytes, error)) {
     ctx.bXmlActive = false;
     WriteLog("[xmlOpen] Exception: " + error);
+    ctx.Load.Cause = error;
     return false;
   }
   return LoadXmlSessionBytes(ctx, bytes);
@@ -202,12 +222,19 @@ bool LoadXmlSessionBytes(SessionContext& ctx, std::string_view bytes) {
     ctx.bXmlActive = false;
     auto doc = std::make_unique<pugi::xml_document>();
     std::string error;
-    if (!ParseXmlBytes(bytes, XmlDeclarationRule::kInsertSessionDeclaration, *doc, error)) {
+    TXmlParseOutcome parse;
+    if (!ParseXmlBytes(bytes, XmlDeclarationRule::kInsertSessionDeclaration, *doc, error, &parse)) {
+      ctx.Load.Cause = parse.WrongEncoding ? error : "Это не файл сеанса: " + LowerFirstWord(error);
       throw std::runtime_error(error);
     }
+    if (parse.Cut) WriteLog("[xmlOpen] Exception: " + error);
     ctx.bXmlActive = true;
     const pugi::xml_node root = doc->document_element();
-    if (std::string_view(root.name()) != kRootName) return false;
+    if (std::string_view(root.name()) != kRootName) {
+      ctx.Load.Cause = "Это не файл сеанса: корневой элемент «" + std::string(root.name()) +
+                       "» вместо «" + std::string(kRootName) + "»";
+      return false;
+    }
 
     ctx.sFieldName.clear();
     ctx.sClusterName = root.attribute("WellClusterName").value();
@@ -216,7 +243,15 @@ bool LoadXmlSessionBytes(SessionContext& ctx, std::string_view bytes) {
 
     ctx.ListEventsClear();
     ctx.ClearJrn();
-    xmlLoad(ctx, root);
+    const bool whole = xmlLoad(ctx, root);
+    ctx.Load.ValuesRead = ctx.slInputData.Count();
+    ctx.Load.ValuesCut = parse.Cut || !whole;
+    if (ctx.Load.ValuesRead == 0) {
+      // Nothing to show: not a session, whatever its root says.
+      ctx.Load.Cause = "Это не файл сеанса: не прочитано ни одной переменной";
+      if (parse.Cut) ctx.Load.Cause += " (" + LowerFirstWord(error) + ")";
+      return false;
+    }
     GetVersion(ctx, root);
     doc.reset();  // every value is in the table now; the DOM is not needed any more
 

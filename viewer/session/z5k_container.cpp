@@ -4,7 +4,7 @@
 
 namespace kalmet {
 
-void UnpackZ5K(TByteStream& file, TMemoryStream& out) {
+bool UnpackZ5K(TByteStream& file, TMemoryStream& out) {
   out.Clear();
   if (file.Remaining() < kZ5KHeaderSize) throw TSessionError("Неверный формат заголовка");
   file.Seek(file.Position() + kZ5KHeaderSize);
@@ -17,16 +17,18 @@ void UnpackZ5K(TByteStream& file, TMemoryStream& out) {
                           static_cast<uint64_t>(head[3]) << 16 |
                           static_cast<uint64_t>(head[4]) << 24;
     if (size == 0) continue;
-    if (size > file.Remaining()) throw TSessionError("Неверный размер секции");
     if (type == kZ5KStreamSection) {
-      out.CopyFrom(file, size);
+      const bool whole = size <= file.Remaining();
+      out.CopyFrom(file, whole ? size : file.Remaining());
       out.Seek(0);
-      return;
+      return whole;
     }
+    if (size > file.Remaining()) throw TSessionError("Неверный размер секции");
     // The body of another section is passed over, so that the next header is read
     // where it starts.
     file.Seek(file.Position() + size);
   }
+  return true;
 }
 
 }  // namespace kalmet

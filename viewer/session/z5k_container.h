@@ -18,8 +18,10 @@ inline constexpr uint8_t kZ5KMeasurementSection = 2;
 
 // Copies the body of the container's first type-1 section into out and sets its
 // position to 0; out stays empty when there is none. Sections of other types are passed
-// over. Raises TSessionError "Неверный формат заголовка", "Неверный заголовок секции" or
-// "Неверный размер секции" on a damaged container.
-void UnpackZ5K(TByteStream& file, TMemoryStream& out);
+// over. A data section that the file's end cuts short gives the bytes that are there and
+// false (a cut file keeps what it holds); otherwise true. Raises TSessionError "Неверный
+// формат заголовка", "Неверный заголовок секции" or "Неверный размер секции" on a
+// container damaged before its data section.
+bool UnpackZ5K(TByteStream& file, TMemoryStream& out);
 
 }  // namespace kalmet

@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "session/delphi_text.h"
 #include "session/session_context.h"
@@ -35,6 +37,17 @@ QToolButton* ToolButton(QStyle::StandardPixmap icon, const QString& hint, QWidge
   b->setToolTip(hint);
   b->setAutoRaise(true);
   return b;
+}
+
+// The width a header section needs to show its caption whole, as the style draws it.
+int CaptionWidth(const QHeaderView* header, int section) {
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.section = section;
+  option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+  return header->style()
+      ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+      .width();
 }
 
 }  // namespace
@@ -91,7 +104,7 @@ void TJournalDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), model_(new TJournalModel(this)), tree_(new QTreeView(this)) {
+    : QWidget(parent), ctx_(ctx), model_(new TJournalModel(this)), tree_(new TFlatTreeView(this)) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(4, 2, 4, 2);
   rbJournalAll_ = ModeButton(QStringLiteral("Показывать все"), {}, {}, this);
@@ -111,8 +124,8 @@ TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
   bar->addSpacing(16);
   btFullCollapse_ = ToolButton(QStyle::SP_ArrowUp, QStringLiteral("Свернуть все"), this);
   btFullExpand_ = ToolButton(QStyle::SP_ArrowDown, QStringLiteral("Развернуть все"), this);
-  connect(btFullCollapse_, &QToolButton::clicked, tree_, &QTreeView::collapseAll);
-  connect(btFullExpand_, &QToolButton::clicked, tree_, &QTreeView::expandAll);
+  connect(btFullCollapse_, &QToolButton::clicked, tree_, &TFlatTreeView::CollapseAllRows);
+  connect(btFullExpand_, &QToolButton::clicked, tree_, &TFlatTreeView::ExpandAllRows);
   bar->addWidget(btFullCollapse_);
   bar->addWidget(btFullExpand_);
   bar->addStretch();
@@ -179,7 +192,7 @@ void TFrameJournal::ToggleOrder() {
 }
 
 int TFrameJournal::FocusedRow() const {
-  return TJournalModel::TopRow(tree_->currentIndex());
+  return model_->RowOf(tree_->currentIndex());
 }
 
 void TFrameJournal::ClearTree() {
@@ -190,9 +203,11 @@ void TFrameJournal::ClearTree() {
 void TFrameJournal::ApplyColumns() {
   QHeaderView* header = tree_->header();
   if (!model_->Cleared()) {
+    // The layout's width, or the caption's in the header's font when that is wider.
     const auto& columns = model_->Rows().Columns();
     for (size_t i = 0; i < columns.size(); ++i) {
-      header->resizeSection(static_cast<int>(i), columns[i].width);
+      const int section = static_cast<int>(i);
+      header->resizeSection(section, std::max(columns[i].width, CaptionWidth(header, section)));
     }
   } else {
     header->resizeSection(0, 150);
@@ -214,9 +229,8 @@ void TFrameJournal::Refill() {
     }
     ClearTree();
   }
+  // Events with values are shown open (the model's own state).
   model_->Build(ctx_, Mode(), order_, lower_, upper_);
-  // Events with values are shown expanded (one layout of the tree for all rows).
-  tree_->expandAll();
   ApplyColumns();
   tree_->show();
   tree_->setFocus();
@@ -225,7 +239,7 @@ void TFrameJournal::Refill() {
 }
 
 void TFrameJournal::FocusRow(int row, bool fiveAbove) {
-  const QModelIndex index = model_->index(row, 0);
+  const QModelIndex index = model_->RowIndex(row);
   if (!index.isValid()) return;
   tree_->setCurrentIndex(index);
   if (fiveAbove) {

@@ -11,7 +11,6 @@
 
 class QRadioButton;
 class QToolButton;
-class QTreeView;
 
 namespace kalmet {
 class SessionContext;
@@ -55,9 +54,9 @@ class TFrameJournal : public QWidget {
   // The time column's header click: reverses the order and refills.
   void ToggleOrder();
 
-  QTreeView* Tree() const { return tree_; }
+  TFlatTreeView* Tree() const { return tree_; }
   const TJournalModel& Model() const { return *model_; }
-  // The record row (top-level) of the current index, or -1.
+  // The journal row of the current line (its own or one of its value lines), or -1.
   int FocusedRow() const;
 
  private:
@@ -66,7 +65,7 @@ class TFrameJournal : public QWidget {
 
   const SessionContext& ctx_;
   TJournalModel* model_;
-  QTreeView* tree_;
+  TFlatTreeView* tree_;
   QRadioButton* rbJournalAll_;
   QRadioButton* rbJournalEvents_;
   QRadioButton* rbJournalStop_;

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "journal/journal_rows.h"
 #include "session/session_context.h"
@@ -12,58 +13,61 @@
 namespace kalmet::shell {
 namespace {
 
-constexpr quintptr kTop = 0;
-
-// Cells with grid lines.
+// Cells with grid lines. A line's event text runs over the second and third columns (the
+// third holds only the texts of values): each of the two cells draws its share of it.
 class TGridDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit TGridDelegate(QTreeView* tree) : QStyledItemDelegate(tree), tree_(tree) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
+    const auto* model = static_cast<const TFlatTreeModel*>(index.model());
+    const bool spanned = index.column() >= 1 && !model->IsChildLine(index);
+    QStyleOptionViewItem cell = option;
     painter->save();
+    if (spanned) {
+      const QHeaderView* header = tree_->header();
+      const int left = header->sectionViewportPosition(1);
+      const int right = header->sectionViewportPosition(2) + header->sectionSize(2);
+      cell.rect = QRect(left, option.rect.top(), std::max(0, right - left), option.rect.height());
+      painter->setClipRect(option.rect);
+    }
+    QStyledItemDelegate::paint(painter, cell, spanned ? index.siblingAtColumn(1) : index);
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    if (!spanned || index.column() == 2) {
+      painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    }
     painter->restore();
   }
+
+ private:
+  QTreeView* tree_;
 };
 
 }  // namespace
 
 TTraceModel::TTraceModel(const SessionContext& ctx, QObject* parent)
-    : QAbstractItemModel(parent), ctx_(ctx) {}
+    : TFlatTreeModel(parent), ctx_(ctx) {}
 
+// Row r shows entry count - 1 - r.
 void TTraceModel::Fill() {
   beginResetModel();
   count_ = ctx_.slTrasser.Count();
+  std::vector<uint16_t> counts(static_cast<size_t>(count_));
+  for (int r = 0; r < count_; ++r) {
+    const TEventData* e = ctx_.slTrasser.Object(count_ - 1 - r);
+    counts[static_cast<size_t>(r)] =
+        static_cast<uint16_t>(e && e->ExData ? std::min(e->ExData->Count(), 0xFFFF) : 0);
+  }
+  SetRows(std::move(counts));
   endResetModel();
 }
 
 void TTraceModel::Clear() {
   beginResetModel();
   count_ = 0;
+  SetRows({});
   endResetModel();
-}
-
-// Row r shows entry count - 1 - r. internalId: 0 for a line, line row + 1 for a value.
-QModelIndex TTraceModel::index(int row, int column, const QModelIndex& parent) const {
-  if (row < 0 || column < 0 || column >= 3) return {};
-  if (!parent.isValid()) return row < count_ ? createIndex(row, column, kTop) : QModelIndex();
-  if (parent.internalId() != kTop || row >= rowCount(parent)) return {};
-  return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
-}
-
-QModelIndex TTraceModel::parent(const QModelIndex& child) const {
-  if (!child.isValid() || child.internalId() == kTop) return {};
-  return createIndex(static_cast<int>(child.internalId() - 1), 0, kTop);
-}
-
-int TTraceModel::rowCount(const QModelIndex& parent) const {
-  if (!parent.isValid()) return count_;
-  if (parent.internalId() != kTop || parent.column() != 0) return 0;
-  const TEventData* e = ctx_.slTrasser.Object(count_ - 1 - parent.row());
-  return e && e->ExData ? e->ExData->Count() : 0;
 }
 
 int TTraceModel::columnCount(const QModelIndex&) const {
@@ -72,16 +76,16 @@ int TTraceModel::columnCount(const QModelIndex&) const {
 
 QVariant TTraceModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
-  const bool value = index.internalId() != kTop;
-  const int line = value ? static_cast<int>(index.internalId() - 1) : index.row();
-  const TEventData* e = ctx_.slTrasser.Object(count_ - 1 - line);
+  const int line = RowOfLine(index.row());
+  const int child = ChildOfLine(index.row());
+  const TEventData* e = line >= 0 ? ctx_.slTrasser.Object(count_ - 1 - line) : nullptr;
   if (!e) return {};
-  if (!value) {
+  if (child < 0) {
     if (index.column() == 0) return QString::fromStdString(JournalTimeText(e->DateTime));
     if (index.column() == 1) return QString::fromUtf8(e->Name.data(), qsizetype(e->Name.size()));
     return {};
   }
-  const TExData* ex = e->ExData ? e->ExData->Object(index.row()) : nullptr;
+  const TExData* ex = e->ExData ? e->ExData->Object(child) : nullptr;
   if (!ex) return {};
   if (index.column() == 1) return QString::fromUtf8(ex->Name.data(), qsizetype(ex->Name.size()));
   if (index.column() == 2) return QString::fromUtf8(ex->Text.data(), qsizetype(ex->Text.size()));
@@ -96,7 +100,10 @@ QVariant TTraceModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 TFrameTrace::TFrameTrace(const SessionContext& ctx, QWidget* parent)
-    : QWidget(parent), model_(new TTraceModel(ctx, this)), tree_(new QTreeView(this)) {
+    : QWidget(parent),
+      ctx_(ctx),
+      model_(new TTraceModel(ctx, this)),
+      tree_(new TFlatTreeView(this)) {
   tree_->setModel(model_);
   tree_->setItemDelegate(new TGridDelegate(tree_));
   tree_->setUniformRowHeights(true);
@@ -116,12 +123,28 @@ TFrameTrace::TFrameTrace(const SessionContext& ctx, QWidget* parent)
 }
 
 void TFrameTrace::Fill() {
-  model_->Fill();
-  tree_->expandAll();
+  model_->Clear();
+  fillPending_ = true;
+  if (isVisible()) FillModel();
 }
 
 void TFrameTrace::Clear() {
   model_->Clear();
+  fillPending_ = false;
+}
+
+int TFrameTrace::RowCount() const {
+  return fillPending_ ? ctx_.slTrasser.Count() : model_->RowCount();
+}
+
+void TFrameTrace::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (fillPending_) FillModel();
+}
+
+void TFrameTrace::FillModel() {
+  fillPending_ = false;
+  model_->Fill();
 }
 
 }  // namespace kalmet::shell

@@ -1,10 +1,9 @@
 // The trace page: the trace journal, newest first, each line with its values below it.
 #pragma once
 
-#include <QAbstractItemModel>
 #include <QWidget>
 
-class QTreeView;
+#include "flat_tree.h"
 
 namespace kalmet {
 class SessionContext;
@@ -12,8 +11,8 @@ class SessionContext;
 
 namespace kalmet::shell {
 
-// Reads slTrasser from its last entry to its first; values hang below their line.
-class TTraceModel : public QAbstractItemModel {
+// Reads slTrasser from its last entry to its first; values follow their line.
+class TTraceModel : public TFlatTreeModel {
   Q_OBJECT
 
  public:
@@ -22,9 +21,6 @@ class TTraceModel : public QAbstractItemModel {
   void Fill();
   void Clear();
 
-  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-  QModelIndex parent(const QModelIndex& child) const override;
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
@@ -35,19 +31,32 @@ class TTraceModel : public QAbstractItemModel {
   int count_ = 0;
 };
 
+// The page is filled when it is first shown after an open (a page seldom looked at costs
+// the open nothing).
 class TFrameTrace : public QWidget {
   Q_OBJECT
 
  public:
   explicit TFrameTrace(const SessionContext& ctx, QWidget* parent = nullptr);
+  // Shows the list as it is now: at once when the page is on screen, else at its next show.
   void Fill();
   void Clear();
-  QTreeView* Tree() const { return tree_; }
+  TFlatTreeView* Tree() const { return tree_; }
   const TTraceModel& Model() const { return *model_; }
+  // The lines the page shows, or will show once it is filled.
+  int RowCount() const;
+  bool Filled() const { return !fillPending_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void FillModel();
+
+  const SessionContext& ctx_;
   TTraceModel* model_;
-  QTreeView* tree_;
+  TFlatTreeView* tree_;
+  bool fillPending_ = false;
 };
 
 }  // namespace kalmet::shell

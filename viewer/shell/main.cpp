@@ -1,18 +1,19 @@
 // kalmet: the viewer's window. The first argument, when present, names a session file
-// opened once the window is shown. "--screenshot DIR" saves the pages as PNG files after
+// opened once the window is shown. "--screenshot DIR" saves the pages as PNG files once
 // that file was opened and quits (for looking at the window without a display).
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <filesystem>
 
 #include "main_window.h"
+#include "qt_translations.h"
 #include "session/file_log.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalmet"));
   QApplication::setApplicationVersion(QStringLiteral(KALMET_VERSION));
+  kalmet::shell::InstallQtTranslations(QApplication::applicationDirPath());
 
   QStringList args = QApplication::arguments();
   args.removeFirst();
@@ -36,15 +37,14 @@ int main(int argc, char** argv) {
       if (!screenshots.isEmpty()) {
         window.SetMessageBox(
             [](const QString& text, const QString&) { qWarning("%s", qPrintable(text)); });
-        if (!args.isEmpty()) window.OpenSession(args.first());
-        window.show();
-        QTimer::singleShot(200, &window, [&window, screenshots] {
-          window.SaveScreenshots(screenshots);
-          QCoreApplication::quit();
-        });
-      } else {
-        window.show();
+        // The file opens once, at the first show; the pages are saved when that is over.
+        QObject::connect(&window, &kalmet::shell::TFM::CommandLineDone, &window,
+                         [&window, screenshots] {
+                           window.SaveScreenshots(screenshots);
+                           QCoreApplication::quit();
+                         });
       }
+      window.show();
       result = QApplication::exec();
     }
   }

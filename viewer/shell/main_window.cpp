@@ -86,6 +86,8 @@ TFM::TFM(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFM::~TFM() {
+  // The views let go of the session before the engine frees it.
+  ClearViews();
   if (AlarmLog().OnChanged) AlarmLog().OnChanged = nullptr;
   if (engine_.dicts.Setups) engine_.dicts.Setups->OnChanged = nullptr;
   engine_.ctx.Host = {};
@@ -278,6 +280,23 @@ void TFM::ShowMessage(const QString& text, const QString& caption) {
   if (loading_) QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
+void TFM::ShowNotice(const QString& text) {
+  CloseNotice();
+  // Non-modal: the session stays usable while the notice is open.
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("Kalmet"), text, QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("LoadNotice"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+  notice_ = box;
+}
+
+void TFM::CloseNotice() {
+  if (notice_) notice_->close();
+  notice_ = nullptr;
+}
+
 bool TFM::Start(const QString& programFolder) {
   programFolder_ = QDir(programFolder).absolutePath();
   THost& host = engine_.ctx.Host;
@@ -292,6 +311,12 @@ bool TFM::Start(const QString& programFolder) {
   host.SetTitle = [this](const std::string& text) { setWindowTitle(Q(text)); };
   host.ReportToUser = [this](const std::string& text, const std::string& caption) {
     ShowMessage(Q(text), Q(caption));
+  };
+  // The readers free the session lists at their start: the views let go of them first.
+  host.ReleaseViews = [this] {
+    frameJournal_->ClearTree();
+    frameTrace_->Clear();
+    ClearDiagnosticPages();
   };
 
   // The journal library and the dictionaries; each failure has shown its box.
@@ -376,6 +401,7 @@ void TFM::showEvent(QShowEvent* event) {
         QFileInfo(commandLineFile_).isFile()) {
       OpenSession(commandLineFile_);
     }
+    emit CommandLineDone();
   });
 }
 
@@ -444,6 +470,7 @@ void TFM::OpenSession(const QString& fileName) {
   workDir_ = QFileInfo(fileName).absolutePath();
   recentFiles_ = AddRecentFile(recentFiles_, QFileInfo(fileName).absoluteFilePath());
   UpdateRecentMenu();
+  CloseNotice();
   ClearViews();
   // Nothing of the previous session stays on screen, whatever this load does.
   if (engine_.dicts.Setups) engine_.dicts.Setups->ClearValues();
@@ -461,6 +488,7 @@ void TFM::OpenSession(const QString& fileName) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
   int exitCode = 0;
+  QString failure;
   try {
     if (engine_.Open(S(fileName))) {
       ctx.Host.Status(kStatusJournal);
@@ -480,8 +508,15 @@ void TFM::OpenSession(const QString& fileName) {
   } catch (const TFatalError&) {
     // The library's message has been shown; the program cannot go on.
     exitCode = 1;
+  } catch (const TSessionError& e) {
+    // The text names the file and the cause; the reader has logged it.
+    failure = Q(e.what());
+  } catch (const std::bad_alloc&) {
+    failure = Q(OpenFailureText(S(fileName), "Недостаточно памяти"));
+    WriteLog("[TFM.OpenSession] " + S(failure));
   } catch (const std::exception& e) {
-    ShowMessage(QString::fromStdString(e.what()), QStringLiteral("Kalmet"));
+    failure = Q(OpenFailureText(S(fileName), std::string("Внутренняя ошибка: ") + e.what()));
+    WriteLog("[TFM.OpenSession] " + S(failure));
   }
 
   // Whatever happened above.
@@ -491,12 +526,36 @@ void TFM::OpenSession(const QString& fileName) {
   pageControl_->setEnabled(true);
   Action("acOpen")->setEnabled(true);
   loading_ = false;
+  if (!failure.isEmpty()) {
+    ClearFailedSession();
+    ShowMessage(failure, QStringLiteral("Kalmet"));
+  } else if (exitCode == 0 && !ctx.Load.Warnings.empty()) {
+    // A file cut short: shown as far as it was read, and the user is told so.
+    QStringList warnings;
+    for (const std::string& w : ctx.Load.Warnings) warnings << Q(w);
+    statusPanel_->setText(warnings.join(QLatin1Char(' ')));
+    ShowNotice(warnings.join(QLatin1Char('\n')));
+  }
   FormChangeFocus();
   if (exitCode != 0) {
     emit ProgramEnd(exitCode);
   } else if (closeAfterLoading_) {
     QTimer::singleShot(0, this, &QWidget::close);
   }
+}
+
+void TFM::ClearFailedSession() {
+  ClearViews();
+  engine_.ctx.CloseSession();
+  if (engine_.dicts.Setups) engine_.dicts.Setups->ClearValues();
+  pcSetups_->Reload();
+  AlarmLog().Close();
+  alarmPage_->Reload();
+  SetPageVisible(kPageAlarms, false);
+  setWindowTitle(QStringLiteral("Kalmet"));
+  SetPeriodLabel({}, palette().color(QPalette::Window));
+  ShowGraphPagesOfSession();
+  PageControlChange();
 }
 
 void TFM::ShowGraphPagesOfSession() {
@@ -553,7 +612,7 @@ void TFM::PageControlChange() {
   if (index == kPageJournal && frameJournal_->Model().Rows().Count() > 0) {
     frameJournal_->Tree()->setFocus();
   }
-  if (index == kPageTrace && frameTrace_->Model().rowCount() > 0) {
+  if (index == kPageTrace && frameTrace_->RowCount() > 0) {
     frameTrace_->Tree()->setFocus();
   }
 }
@@ -644,7 +703,9 @@ void TFM::btJournalFragmentClick() {
   // shown there is none, and nothing changes.
 }
 
-void TFM::SaveScreenshots(const QString& folder) {
+bool TFM::SaveScreenshots(const QString& folder) {
+  // The pages point into the session while it is being read.
+  if (loading_) return false;
   QDir().mkpath(folder);
   auto shot = [&](const QString& name) {
     QCoreApplication::processEvents();
@@ -664,12 +725,13 @@ void TFM::SaveScreenshots(const QString& folder) {
     pageControl_->setCurrentIndex(kPageAlarms);
     shot(QStringLiteral("alarms"));
   }
-  if (frameTrace_->Model().rowCount() > 0) {
+  if (frameTrace_->RowCount() > 0) {
     ToggleTrace();
     shot(QStringLiteral("trace"));
     ToggleTrace();
   }
   pageControl_->setCurrentIndex(kPageJournal);
+  return true;
 }
 
 }  // namespace kalmet::shell

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <functional>
 
 #include "engine.h"
@@ -64,8 +66,9 @@ class TFM : public QMainWindow {
   void SetMessageBox(TMessageBox box) { messageBox_ = std::move(box); }
   void SetPultexPath(const QString& path);
   // Saves the pages to PNG files in folder (the journal in its three modes, setups,
-  // alarms, trace); used to look at the window without a display.
-  void SaveScreenshots(const QString& folder);
+  // alarms, trace); used to look at the window without a display. Nothing is saved while
+  // a session is being opened (false).
+  bool SaveScreenshots(const QString& folder);
 
   TEngine& Engine() { return engine_; }
   QTabWidget* PageControl() const { return pageControl_; }
@@ -84,10 +87,14 @@ class TFM : public QMainWindow {
   const QString& SettingsPath() const { return settingsPath_; }
   const QString& WorkDir() const { return workDir_; }
   bool Loading() const { return loading_; }
+  // The non-modal notice of the last load (a file cut short), while it is open.
+  QMessageBox* Notice() const { return notice_; }
 
  signals:
   // A missing library was met while loading: the program ends with this code.
   void ProgramEnd(int code);
+  // The first show's work is over: the command-line file was opened (or there was none).
+  void CommandLineDone();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -111,6 +118,10 @@ class TFM : public QMainWindow {
   void ToggleTrace();
   void SetPeriodLabel(const QString& text, const QColor& colour);
   void ShowMessage(const QString& text, const QString& caption);
+  void ShowNotice(const QString& text);
+  void CloseNotice();
+  // After a failed open: the session, the title and every page are cleared together.
+  void ClearFailedSession();
 
   void acOpenExecute();
   void acPrintExecute();
@@ -135,6 +146,7 @@ class TFM : public QMainWindow {
   bool started_ = false;
   QElapsedTimer pumpTimer_;
   TMessageBox messageBox_;
+  QPointer<QMessageBox> notice_;
 
   QTabWidget* pageControl_ = nullptr;
   TFrameJournal* frameJournal_ = nullptr;

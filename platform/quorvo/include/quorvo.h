@@ -16,9 +16,9 @@
 
 #include <stdint.h>
 
-#define QUORVO_VERSION "1.0.0"
+#define QUORVO_VERSION "1.1.0"
 /* MAJOR * 10000 + MINOR * 100 + PATCH. */
-#define QUORVO_VERSION_NUMBER 10000
+#define QUORVO_VERSION_NUMBER 10100
 
 /* Size of one slice in bytes. */
 #define QUORVO_SLICE_SIZE 96
@@ -33,6 +33,9 @@
 #define QV_E_FORMAT 4   /* the container is damaged before its measurement section ends */
 #define QV_E_NOT_OPEN 5 /* no journal is open */
 #define QV_E_READ 6     /* the file could not be read any more (changed or truncated) */
+#define QV_E_TRUNCATED                                                 \
+  7 /* the file ends before the measurement section does (or before it \
+     * begins): every whole slice before the end was delivered */
 
 #if defined(__GNUC__)
 #define QUORVO_API __attribute__((visibility("default")))
@@ -47,12 +50,16 @@ extern "C" {
 /* Opens the measurement journal of the file named by fileName (a zero-terminated path
  * in the file system's encoding; the library does not keep the pointer). A journal
  * opened before is closed first. Trailing bytes of the section that do not make a whole
- * slice are ignored. Returns QV_OK, QV_E_ARGUMENT, QV_E_OPEN or QV_E_FORMAT. */
+ * slice are ignored. A file cut short (a section or its header running past the end)
+ * opens: the whole slices before the end are delivered, and then QV_ReadNextSlice
+ * reports QV_E_TRUNCATED instead of QV_END. Returns QV_OK, QV_E_ARGUMENT, QV_E_OPEN or
+ * QV_E_FORMAT (a file shorter than the container header). */
 QUORVO_API int32_t QV_Create(const char* fileName);
 
 /* Copies the next slice into slice96 (caller-owned, QUORVO_SLICE_SIZE bytes).
- * Returns QV_OK, QV_END when every slice was read, QV_E_ARGUMENT, QV_E_NOT_OPEN or
- * QV_E_READ; on any non-zero result slice96 is not written. */
+ * Returns QV_OK, QV_END when every slice was read, QV_E_TRUNCATED when every slice
+ * before the file's cut was read, QV_E_ARGUMENT, QV_E_NOT_OPEN or QV_E_READ; on any
+ * non-zero result slice96 is not written. */
 QUORVO_API int32_t QV_ReadNextSlice(uint8_t* slice96);
 
 /* Ends the reading and closes the file; closing twice is harmless. */

@@ -14,6 +14,7 @@ static uint32_t ReadU32(const uint8_t* p) {
 int32_t QvReaderOpen(QvSliceReader* reader, FILE* file) {
   reader->file = 0;
   reader->slicesLeft = 0;
+  reader->truncated = 0;
   if (fseeko(file, 0, SEEK_END) != 0) return QV_E_OPEN;
   const off_t end = ftello(file);
   if (end < 0) return QV_E_OPEN;
@@ -21,17 +22,27 @@ int32_t QvReaderOpen(QvSliceReader* reader, FILE* file) {
   if (size < kHeaderSize) return QV_E_FORMAT;
   uint64_t pos = kHeaderSize;
   uint64_t slices = 0;
-  /* Walk the sections; a body of another type is passed over as a whole. */
+  int truncated = 0;
+  /* Walk the sections; a body of another type is passed over as a whole. A file cut
+   * short ends the walk: the measurement section, if it was reached, keeps its whole
+   * slices. */
   while (pos < size) {
     uint8_t head[kSectionHeaderSize];
-    if (size - pos < kSectionHeaderSize) return QV_E_FORMAT;
+    if (size - pos < kSectionHeaderSize) {
+      truncated = 1;
+      break;
+    }
     if (fseeko(file, (off_t)pos, SEEK_SET) != 0 ||
         fread(head, 1, sizeof head, file) != sizeof head) {
       return QV_E_OPEN;
     }
     pos += kSectionHeaderSize;
-    const uint64_t bodySize = ReadU32(head + 1);
-    if (bodySize > size - pos) return QV_E_FORMAT;
+    uint64_t bodySize = ReadU32(head + 1);
+    if (bodySize > size - pos) {
+      truncated = 1;
+      bodySize = size - pos;
+      if (head[0] != QUORVO_SECTION_TYPE) break;
+    }
     if (head[0] == QUORVO_SECTION_TYPE) {
       slices = bodySize / QUORVO_SLICE_SIZE;
       break;
@@ -41,11 +52,12 @@ int32_t QvReaderOpen(QvSliceReader* reader, FILE* file) {
   if (slices > 0 && fseeko(file, (off_t)pos, SEEK_SET) != 0) return QV_E_OPEN;
   reader->file = file;
   reader->slicesLeft = slices;
+  reader->truncated = truncated;
   return QV_OK;
 }
 
 int32_t QvReaderNext(QvSliceReader* reader, uint8_t* slice96) {
-  if (reader->slicesLeft == 0) return QV_END;
+  if (reader->slicesLeft == 0) return reader->truncated ? QV_E_TRUNCATED : QV_END;
   uint8_t slice[QUORVO_SLICE_SIZE];
   if (fread(slice, 1, sizeof slice, reader->file) != sizeof slice) {
     reader->slicesLeft = 0;
@@ -60,4 +72,5 @@ void QvReaderClose(QvSliceReader* reader) {
   if (reader->file) fclose(reader->file);
   reader->file = 0;
   reader->slicesLeft = 0;
+  reader->truncated = 0;
 }

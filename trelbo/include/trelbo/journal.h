@@ -2,6 +2,7 @@
 // filter, and appending records. Every method is safe to call in any order.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,24 @@ class Clock {
 Clock& systemClock();
 
 using Filter = uint8_t (*)(uint32_t labelHigh, uint16_t code);
+
+// The lock every exported call takes: one atomic exchange to take and one to give back
+// when no other thread wants it (a reader takes it once per record), sleeping on the
+// word when another holds it. State: 0 free, 1 held, 2 held with sleepers.
+class CallLock {
+ public:
+  void lock() {
+    int expected = 0;
+    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
+    while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2);
+  }
+  void unlock() {
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+  }
+
+ private:
+  std::atomic<int> state_{0};
+};
 
 // Result and error values of the exported functions.
 inline constexpr int32_t kOk = 0;
@@ -71,7 +90,7 @@ class Journal {
   Clock& clock_;
 
   // Guarded by imageLock_: the image and everything about where to read and write.
-  mutable std::mutex imageLock_;
+  mutable CallLock imageLock_;
   std::unique_ptr<uint8_t[]> image_;
   size_t capacity_ = 0;
   Ring ring_;

@@ -166,8 +166,6 @@ TEST_F(BinarySessionTest, Z5KAppendsTheMeasurementJournalAfterTheParsers) {
 
 TEST_F(BinarySessionTest, DamagedFilesRaiseTheMessageForTheUser) {
   const std::string h = Z5KHeader();
-  std::string measurementPastEnd = Z5KContainer(StreamOf(Content()));
-  measurementPastEnd += std::string("\x02\xFF\x00\x00\x00", 5) + "short";
   struct Case {
     const char* name;
     std::string file;
@@ -176,11 +174,9 @@ TEST_F(BinarySessionTest, DamagedFilesRaiseTheMessageForTheUser) {
   const Case cases[] = {
       {"short header", dir.Write("a.Z5K", "abc"), "Неверный формат заголовка"},
       {"short section header", dir.Write("b.Z5K", h + "\x01\x02"), "Неверный заголовок секции"},
-      {"huge section", dir.Write("c.Z5K", h + "\x01\xFF\xFF\xFF\xFF" + "x"),
+      {"other section past the end", dir.Write("d.Z5K", h + "\x03\xFF\x00\x00\x00" + "short"),
        "Неверный размер секции"},
-      {"damaged measurement section", dir.Write("d.Z5K", measurementPastEnd),
-       "Ошибка открытия библиотеки"},
-      {"missing Z5K", (dir.path() / "none.Z5K").string(), "Cannot open file"},
+      {"missing Z5K", (dir.path() / "none.Z5K").string(), "Файл не найден"},
   };
   for (const Case& c : cases) {
     try {

@@ -18,7 +18,7 @@ namespace {
 using testing::LogRecorder;
 using testing::TempDir;
 
-const std::string kReadError = "[xmlLoad] Exception: Stream read error";
+const std::string kReadError = "[xmlLoad] Exception: Ошибка чтения данных";
 
 TDateTime At(int y, int mo, int d, int h, int mi, int s) {
   return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, 0);
@@ -224,23 +224,43 @@ TEST_F(LoadStreamSessionTest, SetsGlobalsFromWellKnownVariables) {
   EXPECT_EQ(ctx.sTitle, title);
 }
 
-TEST_F(LoadStreamSessionTest, EmptyOrTruncatedStreamStillOpens) {
-  EXPECT_TRUE(Load(""));
-  EXPECT_EQ(ctx.slInputData.Count(), 0);
-  EXPECT_EQ(ctx.sSoftwareVersion, "0.0.0");
-  EXPECT_EQ(ctx.sSessionTime, "30.12.1899");
-  EXPECT_EQ(ctx.iProtocol, 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"setup 0.0", "v0"}));
+TEST_F(LoadStreamSessionTest, StreamWithoutRecordsIsNoSessionAndACutOneKeepsItsRecords) {
+  // Nothing read: no session (not an empty one titled 30.12.1899), no parser runs.
+  struct Empty {
+    const char* name;
+    std::string bytes;
+    const char* cause;
+  };
+  const Empty empties[] = {
+      {"empty", "", "Это не файл сеанса: в нём нет ни одной записи"},
+      {"fillers only", std::string(6, '\0'), "Это не файл сеанса: в нём нет ни одной записи"},
+      {"cut first record", Record(10315, Word(3)).substr(0, 9),
+       "Это не файл сеанса: данные обрываются в первой же записи"},
+  };
+  for (const Empty& e : empties) {
+    SCOPED_TRACE(e.name);
+    title.clear();
+    EXPECT_FALSE(Load(e.bytes));
+    EXPECT_EQ(ctx.Load.ValuesRead, 0);
+    EXPECT_EQ(ctx.Load.Cause, e.cause);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(title, "");
+  }
 
   // The records before the damaged one are used; protocol 1 for a version-3 controller.
-  calls.clear();
   LogRecorder log;
   const std::string bytes = Record(10315, Word(3)) + Record(16370, Word(7)) + Record(62, "tail");
   EXPECT_TRUE(Load(bytes.substr(0, bytes.size() - 2)));
   EXPECT_EQ(ctx.slInputData.Count(), 2);
+  EXPECT_EQ(ctx.Load.ValuesRead, 2);
+  EXPECT_TRUE(ctx.Load.ValuesCut);
   EXPECT_EQ(ctx.iProtocol, 1);
   EXPECT_EQ(calls, (std::vector<std::string>{"setup 3.0", "v1"}));
   EXPECT_TRUE(log.Contains(kReadError));
+  // A whole stream after it is not cut.
+  EXPECT_TRUE(Load(bytes));
+  EXPECT_FALSE(ctx.Load.ValuesCut);
+  EXPECT_EQ(ctx.Load.ValuesRead, 3);
 }
 
 TEST_F(LoadStreamSessionTest, MissingOrBrokenChronelEndsTheProgram) {

@@ -186,18 +186,82 @@ TEST(LoadXmlSession, ProtocolChoice) {
 }
 
 TEST(LoadXmlSession, DeclarationRule) {
+  struct Case {
+    const char* name;
+    std::string declaration;
+    std::string cause;  // empty: the file loads
+  };
+  const std::string expected = ", ожидается «windows-1251»";
+  const Case cases[] = {
+      // No declaration: it is inserted and the file loads.
+      {"none", "", ""},
+      {"the format's own", kDecl, ""},
+      // Harmless variants of the Windows-1251 declaration.
+      {"single quotes", "<?xml version='1.0' encoding='windows-1251'?>\r\n", ""},
+      {"upper case", "<?xml version=\"1.0\" encoding=\"WINDOWS-1251\"?>\n", ""},
+      {"standalone", "<?xml version=\"1.0\" encoding=\"Windows-1251\" standalone=\"yes\"?>\r\n",
+       ""},
+      // Other encodings are named.
+      {"utf-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n",
+       "Файл записан в кодировке «utf-8»" + expected},
+      {"koi8-r in single quotes", "<?xml version='1.0' encoding='KOI8-R'?>",
+       "Файл записан в кодировке «koi8-r»" + expected},
+      {"no encoding", "<?xml version=\"1.0\"?>\r\n",
+       "В объявлении XML не указана кодировка (значит, UTF-8)" + expected},
+      {"byte order mark", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n",
+       "Файл записан в кодировке UTF-8 (с меткой BOM)" + expected},
+  };
   TempDir dir;
-  const std::string body = Value(5, "1");
-  // No declaration: it is inserted and the file loads.
-  SessionContext a;
-  EXPECT_TRUE(LoadXmlSession(a, dir.Write("a.xml", Session("", body, ""))));
-  EXPECT_EQ(a.slInputData.Count(), 1);
-  // Another declaration: the inserted one makes it fail to parse.
-  LogRecorder log;
-  SessionContext b;
-  EXPECT_FALSE(LoadXmlSession(
-      b, dir.Write("b.xml", Session("", body, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"))));
-  EXPECT_TRUE(log.Contains("[xmlOpen] Exception: "));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRecorder log;
+    SessionContext ctx;
+    const std::string bom = std::string(c.name) == "byte order mark" ? "\xEF\xBB\xBF" : "";
+    const std::string file = dir.Write(
+        "s.xml", bom + Session("WellClusterName=\"Куст 7\"", Value(5, "1"), c.declaration));
+    EXPECT_EQ(LoadXmlSession(ctx, file), c.cause.empty());
+    EXPECT_EQ(ctx.Load.Cause, c.cause);
+    if (c.cause.empty()) {
+      EXPECT_EQ(ctx.slInputData.Count(), 1);
+      EXPECT_EQ(ctx.sClusterName, "Куст 7");  // read as Windows-1251
+    } else {
+      EXPECT_TRUE(log.Contains("[xmlOpen] Exception: " + c.cause));
+    }
+  }
+}
+
+TEST(LoadXmlSession, ACutDocumentKeepsTheWholeValuesBeforeTheCut) {
+  std::string body;
+  for (int id = 5; id <= 9; ++id) body += Value(id, "1F 2" + std::to_string(id));
+  const std::string full = Session("OilWellName=\"W\"", body);
+  const size_t firstValue = full.find("<Value");
+  const std::string endTag = "</Value>";
+  TempDir dir;
+  for (size_t cut = firstValue; cut < full.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const std::string part = full.substr(0, cut);
+    int whole = 0;
+    for (size_t at = part.find(endTag); at != std::string::npos; at = part.find(endTag, at + 1))
+      ++whole;
+    SessionContext ctx;
+    EXPECT_EQ(LoadXmlSession(ctx, dir.Write("s.xml", part)), whole > 0);
+    ASSERT_EQ(ctx.slInputData.Count(), whole);
+    EXPECT_EQ(ctx.Load.ValuesRead, whole);
+    // (The parser forgives some cuts inside the root's end tag; nothing is lost there.)
+    if (cut <= full.rfind("</SessionReadedData")) {
+      EXPECT_TRUE(ctx.Load.ValuesCut);
+    }
+    for (int i = 0; i < whole; ++i) {
+      const int id = 5 + i;
+      const TData data = ctx.slInputData.GetValueData(id);
+      EXPECT_EQ(data, (TData{0x1F, static_cast<uint8_t>(0x20 + id)})) << id;
+    }
+    if (whole == 0) {
+      EXPECT_EQ(ctx.Load.Cause.rfind("Это не файл сеанса: не прочитано ни одной переменной (", 0),
+                0u)
+          << ctx.Load.Cause;
+    }
+  }
 }
 
 TEST(LoadXmlSession, DamagedFiles) {
@@ -214,6 +278,8 @@ TEST(LoadXmlSession, DamagedFiles) {
       {"not xml", "hello world\x01\x02", false, "[xmlOpen] Exception: ", 0},
       {"truncated", Session("", good).substr(0, 90), false, "[xmlOpen] Exception: ", 0},
       {"another root", kDecl + "<Other/>", false, nullptr, 0},
+      // The right root but not one value: no session either.
+      {"no values", Session("OilWellName=\"W\"", ""), false, nullptr, 0},
       {"element without content",
        Session("", Value(5, "1") + "<Value VariableId=\"6\"/>" + Value(7, "3")), true,
        "[xmlLoad] Exception: ", 1},
@@ -228,6 +294,7 @@ TEST(LoadXmlSession, DamagedFiles) {
     LogRecorder log;
     SessionContext ctx;
     EXPECT_EQ(LoadXmlSession(ctx, file), c.result) << c.name;
+    EXPECT_EQ(ctx.Load.Cause.empty(), c.result) << c.name << ": " << ctx.Load.Cause;
     if (c.log) {
       EXPECT_TRUE(log.Contains(c.log)) << c.name;
     } else {

@@ -32,16 +32,18 @@ std::string BareSection(uint8_t type, uint32_t size) {
   return out;
 }
 
-// The unpacked body, or the error text.
+// The unpacked body ("cut: " before a data section cut by the file's end), or the error
+// text.
 std::string Unpack(const std::string& bytes) {
   TMemoryStream file(bytes), out("stale");
+  bool whole;
   try {
-    UnpackZ5K(file, out);
+    whole = UnpackZ5K(file, out);
   } catch (const TSessionError& e) {
     return std::string("error: ") + e.what();
   }
   EXPECT_EQ(out.Position(), 0u);
-  return out.Bytes();
+  return (whole ? "" : "cut: ") + out.Bytes();
 }
 
 TEST(UnpackZ5K, FindsTheStreamSectionOrFailsWithTheRightText) {
@@ -64,8 +66,9 @@ TEST(UnpackZ5K, FindsTheStreamSectionOrFailsWithTheRightText) {
       {"79 bytes", h.substr(0, 79), "error: " + kHeaderError},
       {"4 bytes of a section header", h + BareSection(1, 3).substr(0, 4),
        "error: " + kSectionHeaderError},
-      {"stream past the end", h + BareSection(1, 10) + "123456789", "error: " + kSectionSizeError},
-      {"huge stream size", h + BareSection(1, 0xFFFFFFFF) + "x", "error: " + kSectionSizeError},
+      // A file cut in its data section keeps what it holds.
+      {"stream past the end", h + BareSection(1, 10) + "123456789", "cut: 123456789"},
+      {"huge stream size", h + BareSection(1, 0xFFFFFFFF) + "x", "cut: x"},
       {"other section past the end", h + BareSection(2, 0x7FFFFFFF) + Section(1, "s"),
        "error: " + kSectionSizeError},
       {"garbage after the other section", h + Section(2, "ab") + "\x01\x02",
@@ -78,7 +81,12 @@ TEST(UnpackZ5K, TruncationAtEveryOffsetGivesTheBodyOrAnError) {
   const std::string bytes = Z5KHeader() + Section(2, std::string(96, 'm')) + Section(1, "body!");
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
     const std::string got = Unpack(bytes.substr(0, cut));
-    EXPECT_TRUE(got == "body!" || got == "" || got.rfind("error: ", 0) == 0) << cut;
+    const bool partBody =
+        got.rfind("cut: ", 0) == 0 && std::string("body!").rfind(got.substr(5), 0) == 0;
+    EXPECT_TRUE(got == "body!" || got == "" || partBody || got.rfind("error: ", 0) == 0) << cut;
+    if (cut > bytes.size() - 5 && cut < bytes.size()) {
+      EXPECT_EQ(got, "cut: " + std::string("body!").substr(0, cut - (bytes.size() - 5))) << cut;
+    }
     if (cut == bytes.size()) {
       EXPECT_EQ(got, "body!");
     }
@@ -168,16 +176,19 @@ TEST(ReadMeasurementJournal, ReadsTheMeasurementSectionThroughQuorvo) {
     const char* name;
     std::string bytes;
     int slices;  // -1: Quorvo cannot open it
+    bool cut;    // the file ends before the measurement section does
   };
   const Case cases[] = {
-      {"after the stream", Z5KContainer("stream", Slices(10, 3)), 3},
-      {"after another section", h + Section(5, "abcdef") + Section(2, Slices(1, 2)), 2},
-      {"partial slice at the end", h + Section(2, Slices(1, 2) + "tail"), 2},
-      {"no measurement section", Z5KContainer("stream"), 0},
-      {"exactly 80 bytes", h, 0},
-      {"section past the end", h + BareSection(2, 200) + Slices(1, 1), -1},
-      {"section before it past the end", h + BareSection(1, 0xFFFFFFF0) + Slices(1, 1), -1},
-      {"short header", h.substr(0, 10), -1},
+      {"after the stream", Z5KContainer("stream", Slices(10, 3)), 3, false},
+      {"after another section", h + Section(5, "abcdef") + Section(2, Slices(1, 2)), 2, false},
+      {"partial slice at the end", h + Section(2, Slices(1, 2) + "tail"), 2, false},
+      {"no measurement section", Z5KContainer("stream"), 0, false},
+      {"exactly 80 bytes", h, 0, false},
+      // A file cut short keeps the whole slices before the cut.
+      {"section past the end", h + BareSection(2, 300) + Slices(1, 2) + "part", 2, true},
+      {"section before it past the end", h + BareSection(1, 0xFFFFFFF0) + Slices(1, 1), 0, true},
+      {"cut in a section header", Z5KContainer("stream") + "\x02\x60", 0, true},
+      {"short header", h.substr(0, 10), -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +205,9 @@ TEST(ReadMeasurementJournal, ReadsTheMeasurementSectionThroughQuorvo) {
       EXPECT_EQ(list.Count(), 1);
       continue;
     }
-    EXPECT_EQ(ReadMeasurementJournal(file, list), c.slices);
+    bool cut = !c.cut;
+    EXPECT_EQ(ReadMeasurementJournal(file, list, &cut), c.slices);
+    EXPECT_EQ(cut, c.cut);
     ASSERT_EQ(list.Count(), 1 + c.slices);
     for (int i = 1; i < list.Count(); ++i) {
       EXPECT_EQ(list.Key(i), list.Object(i)->Key);
@@ -220,6 +233,13 @@ TEST(Quorvo, CallOrderAndArguments) {
   EXPECT_EQ(slice[0], 7);
   EXPECT_EQ(QV_ReadNextSlice(slice), QV_END);
   EXPECT_EQ(QV_ReadNextSlice(slice), QV_END);
+  // A cut file: the whole slice, then the cut is reported, and keeps being reported.
+  const std::string all = Z5KContainer("s", Slices(7, 2));
+  const std::string cut = dir.Write("cut.Z5K", all.substr(0, all.size() - 1));
+  ASSERT_EQ(QV_Create(cut.c_str()), QV_OK);
+  EXPECT_EQ(QV_ReadNextSlice(slice), QV_OK);
+  EXPECT_EQ(QV_ReadNextSlice(slice), QV_E_TRUNCATED);
+  EXPECT_EQ(QV_ReadNextSlice(slice), QV_E_TRUNCATED);
   // Opening again starts over.
   ASSERT_EQ(QV_Create(file.c_str()), QV_OK);
   EXPECT_EQ(QV_ReadNextSlice(slice), QV_OK);

@@ -1,5 +1,7 @@
 // The window on the offscreen platform: start-up and its failures, opening sessions of
 // each kind, the journal, trace, setups and alarm pages, settings, drops and recent files.
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -10,13 +12,17 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +36,10 @@
 #include "journal/journal_rows.h"
 #include "main_window.h"
 #include "marnel/codec/journal_writer.h"
+#include "qt_translations.h"
 #include "session/cp1251.h"
 #include "session/date_time.h"
+#include "session/file_log.h"
 #include "session/stream_writer.h"
 #include "settings.h"
 #include "setup_pages.h"
@@ -58,7 +66,7 @@ class ProgramFolder {
   }
   fs::path Path() const { return dir_.path().toStdString(); }
   QString QPath() const { return dir_.path(); }
-  void Remove(const char* relative) const { fs::remove(Path() / relative); }
+  void Remove(const char* relative) const { fs::remove_all(Path() / relative); }
   QString Write(const std::string& name, const std::string& bytes) const {
     const fs::path p = Path() / "sessions" / name;
     fs::create_directories(p.parent_path());
@@ -92,7 +100,11 @@ std::unique_ptr<TFM> StartWindow(const ProgramFolder& folder, Boxes& boxes) {
 
 // --- session files -------------------------------------------------------------------
 
-std::string XmlSession(const std::string& version, const std::string& values = {}) {
+// One value the parsers pass over: a session needs at least one.
+const std::string kOneValue =
+    "<Value VariableId=\"9999\" VariableValueTime=\"0 0 0 0 0 0\">1</Value>\r\n";
+
+std::string XmlSession(const std::string& version, const std::string& values = kOneValue) {
   return Utf8ToCp1251(
       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<SessionReadedData "
       "CSCSoftwareVersion=\"" +
@@ -217,10 +229,15 @@ class ShellTest : public QObject {
   void JournalModesOrderAndFragment();
   void JournalTreeDrawsNamesAcrossTheColumns();
   void TimeHeaderClickReversesAndKeepsTheEvent();
+  void JournalColumnsFitTheirCaptions_data();
+  void JournalColumnsFitTheirCaptions();
   void TraceToggledByShiftCtrlSpace();
+  void QtDialogsSpeakRussian();
   void SessionKindsDecidePagesTitleAndLayout();
   void FailedLoadsLeaveTheViewsCleared_data();
   void FailedLoadsLeaveTheViewsCleared();
+  void CutFilesShowWhatTheyHoldAndSaySo_data();
+  void CutFilesShowWhatTheyHoldAndSaySo();
   void AlarmPageListsAlarmsAndContexts();
   void SettingsRoundTrip();
   void DebugKeyShowsTheDiagnosticPages_data();
@@ -229,6 +246,7 @@ class ShellTest : public QObject {
   void CommandLineFileOpensAtTheFirstShow();
   void SamplesShowWhatTheGeneratorWrote_data();
   void SamplesShowWhatTheGeneratorWrote();
+  void ScreenshotModeOpensALargeSessionOnce();
 };
 
 void ShellTest::StartUpShowsTheInitialPagesAndActions() {
@@ -261,7 +279,7 @@ void ShellTest::StartUpShowsTheInitialPagesAndActions() {
   // The journal shows the columns of the default layout and no rows; only the
   // placeholder setup page is shown.
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 16);
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(VisibleTabs(w->Setups()), 1);
   QVERIFY(w->Setups()->isTabVisible(0));
 }
@@ -279,6 +297,9 @@ void ShellTest::MissingLibraryOrDictionaryEndsStartUp_data() {
                            << "VocFormat.xml";
   QTest::newRow("events") << "Dictionary/Dictionary/VocEvent.xml"
                           << "VocEvent.xml";
+  // One box naming the folder, not one per dictionary.
+  QTest::newRow("dictionary folder") << "Dictionary"
+                                     << "Папка словарей \"%1/Dictionary\" не найдена.";
 }
 
 void ShellTest::MissingLibraryOrDictionaryEndsStartUp() {
@@ -290,7 +311,7 @@ void ShellTest::MissingLibraryOrDictionaryEndsStartUp() {
   auto w = MakeWindow(boxes);
   QVERIFY(!w->Start(folder.QPath()));
   QCOMPARE(boxes.texts.size(), 1);
-  QVERIFY2(boxes.texts[0].contains(names), qPrintable(boxes.texts[0]));
+  QVERIFY2(boxes.texts[0].contains(names.arg(folder.QPath())), qPrintable(boxes.texts[0]));
   QVERIFY2(boxes.texts[0].endsWith(QStringLiteral("Продлжение работы невозможно!")),
            qPrintable(boxes.texts[0]));
 }
@@ -311,18 +332,17 @@ void ShellTest::JournalModesOrderAndFragment() {
            (V{"Сообщение", sample7, "Останов: защита от перегруза", sample2, "Пуск двигателя"}));
   QCOMPARE(f.Model().columnCount(), 16);
   QCOMPARE(f.Model().headerData(4, Qt::Horizontal).toString(), QStringLiteral(" Ia, А"));
-  QCOMPARE(f.Model().data(f.Model().index(1, 1)).toString(), QStringLiteral("     381"));
-  QCOMPARE(f.Model().data(f.Model().index(0, 0)).toString(), QStringLiteral("12.03.2024 12:10:00"));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(1, 1)).toString(), QStringLiteral("     381"));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(0)).toString(), QStringLiteral("12.03.2024 12:10:00"));
 
-  // The start's one named value hangs below it, expanded; other events have none.
-  const QModelIndex start = f.Model().index(4, 0);
-  QCOMPARE(f.Model().rowCount(start), 1);
-  QVERIFY(f.Tree()->isExpanded(start));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1, start)).toString(), QStringLiteral("Ia 52,1 А"));
-  QVERIFY(!f.Model().hasChildren(f.Model().index(2, 0)));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1, start), TJournalModel::ColorRole).value<QColor>(),
-           QColor(Qt::black));
-  QCOMPARE(f.Model().data(f.Model().index(0, 1), TJournalModel::ColorRole).value<QColor>(),
+  // The start's one named value hangs below it, open; other events have none.
+  QCOMPARE(f.Model().ChildCount(4), 1);
+  QVERIFY(f.Model().IsExpanded(4));
+  const QModelIndex value = f.Model().ChildIndex(4, 0, 1);
+  QCOMPARE(f.Model().data(value).toString(), QStringLiteral("Ia 52,1 А"));
+  QCOMPARE(f.Model().ChildCount(2), 0);
+  QCOMPARE(f.Model().data(value, TJournalModel::ColorRole).value<QColor>(), QColor(Qt::black));
+  QCOMPARE(f.Model().data(f.Model().RowIndex(0, 1), TJournalModel::ColorRole).value<QColor>(),
            QColor(Qt::blue));  // 0x00BBGGRR
 
   f.SetMode(TJournalMode::kEvents);
@@ -340,10 +360,10 @@ void ShellTest::JournalModesOrderAndFragment() {
   QCOMPARE(Names(f), (V{"Останов: защита от перегруза", sample7}));
   f.SetFragment(DateTimeKey(T(8)), DateTimeKey(T(3)));
   f.Refill();
-  QCOMPARE(f.Model().rowCount(), 0);
+  QCOMPARE(f.Model().RowCount(), 0);
   f.SetFragment({}, {});
   f.Refill();
-  QCOMPARE(f.Model().rowCount(), 5);
+  QCOMPARE(f.Model().RowCount(), 5);
 }
 
 void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
@@ -362,7 +382,7 @@ void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
   const QImage image = f.Tree()->viewport()->grab().toImage();
   // Row 2 is the red stop: its name starts after the time column and runs on past
   // column 2, which has no text of its own.
-  const QRect row = f.Tree()->visualRect(f.Model().index(2, 0));
+  const QRect row = f.Tree()->visualRect(f.Model().RowIndex(2));
   const QHeaderView* h = f.Tree()->header();
   auto count = [&](int from, int to, QRgb colour) {
     int n = 0;
@@ -378,6 +398,31 @@ void ShellTest::JournalTreeDrawsNamesAcrossTheColumns() {
   // The background is the journal's grey.
   QCOMPARE(image.pixel(h->sectionPosition(14) + 3, row.top() + 1),
            TFrameJournal::kBackground.rgb());
+
+  // The start (row 4) opens and closes with Left and Right, and with a click on its mark.
+  const TJournalModel& m = f.Model();
+  f.Tree()->setCurrentIndex(m.ChildIndex(4, 0));
+  QTest::keyClick(f.Tree(), Qt::Key_Left);  // from the value line to its row
+  QCOMPARE(f.Tree()->currentIndex(), m.RowIndex(4));
+  QTest::keyClick(f.Tree(), Qt::Key_Left);
+  QVERIFY(!m.IsExpanded(4));
+  QCOMPARE(m.LineCount(), 5);
+  QTest::keyClick(f.Tree(), Qt::Key_Right);
+  QVERIFY(m.IsExpanded(4));
+  QCOMPARE(m.LineCount(), 6);
+  f.Tree()->setCurrentIndex(m.ChildIndex(4, 0));
+  QTest::keyClick(f.Tree(), Qt::Key_Minus);  // closes the row of the value line
+  QVERIFY(!m.IsExpanded(4));
+  QCOMPARE(f.Tree()->currentIndex(), m.RowIndex(4));
+  QTest::keyClick(f.Tree(), Qt::Key_Plus);
+  const QRect start = f.Tree()->visualRect(m.RowIndex(4));
+  QTest::mouseClick(
+      f.Tree()->viewport(), Qt::LeftButton, {},
+      QPoint(h->sectionViewportPosition(0) + f.Tree()->indentation() / 2, start.center().y()));
+  QVERIFY(!m.IsExpanded(4));
+  f.Tree()->ExpandAllRows();
+  QVERIFY(m.IsExpanded(4));
+  QCOMPARE(f.FocusedRow(), 4);
 }
 
 void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
@@ -390,7 +435,7 @@ void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
   TFrameJournal& f = *w->FrameJournal();
   f.Refill();
   QCOMPARE(f.FocusedRow(), 0);
-  f.Tree()->setCurrentIndex(f.Model().index(2, 0));  // the stop
+  f.Tree()->setCurrentIndex(f.Model().RowIndex(2));  // the stop
   QHeaderView* h = f.Tree()->header();
   auto click = [&](int section) {
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
@@ -408,6 +453,64 @@ void ShellTest::TimeHeaderClickReversesAndKeepsTheEvent() {
   QCOMPARE(f.FocusedRow(), 2);
 }
 
+void ShellTest::JournalColumnsFitTheirCaptions_data() {
+  QTest::addColumn<int>("protocol");
+  QTest::addColumn<bool>("z5k");
+  QTest::addColumn<int>("pointSize");
+  QTest::newRow("protocol 0") << 0 << false << 0;
+  QTest::newRow("protocol 1") << 1 << false << 0;
+  QTest::newRow("measurement journal") << 1 << true << 0;
+  QTest::newRow("protocol 2, large font") << 2 << false << 24;
+}
+
+// Every caption is shown whole; columns whose caption fits keep the layout's width.
+void ShellTest::JournalColumnsFitTheirCaptions() {
+  QFETCH(int, protocol);
+  QFETCH(bool, z5k);
+  QFETCH(int, pointSize);
+  ProgramFolder folder;
+  Boxes boxes;
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  SessionContext& ctx = w->Engine().ctx;
+  ctx.iProtocol = protocol;
+  ctx.bZ5K = z5k;
+  TFrameJournal& f = *w->FrameJournal();
+  QHeaderView* h = f.Tree()->header();
+  if (pointSize > 0) {
+    QFont font = h->font();
+    font.setPointSize(pointSize);
+    h->setFont(font);
+  }
+  f.Refill();
+  const auto columns = TJournalRows::ColumnsOf(TJournalRows::LayoutOf(ctx));
+  QCOMPARE(f.Model().columnCount(), static_cast<int>(columns.size()));
+  const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+  int kept = 0;
+  for (int i = 0; i < f.Model().columnCount(); ++i) {
+    const QString caption = f.Model().headerData(i, Qt::Horizontal).toString();
+    const int needed = h->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+    const int width = columns[static_cast<size_t>(i)].width;
+    QVERIFY2(h->sectionSize(i) >= std::max(width, needed), qPrintable(caption));
+    if (needed < width) {
+      QCOMPARE(h->sectionSize(i), width);
+      ++kept;
+    }
+  }
+  // The default font keeps at least the time column as the layout has it.
+  if (pointSize == 0) QVERIFY(kept >= 1);
+}
+
+void ShellTest::QtDialogsSpeakRussian() {
+  QTranslator* translator = InstallQtTranslations(QString());
+  QVERIFY(translator);
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Kalmet"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
+}
+
 void ShellTest::TraceToggledByShiftCtrlSpace() {
   ProgramFolder folder;
   Boxes boxes;
@@ -417,12 +520,16 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
   for (int minute : {1, 2}) {
     auto e = std::make_unique<TEventData>();
     e->DateTime = T(minute);
-    e->Name = minute == 1 ? "Нажата клавиша" : "Запрос";
+    // The newest line's text is longer than its column: it runs on over the third.
+    e->Name = minute == 1 ? "Нажата клавиша" : ctx.Events.Text("Запрос " + std::string(80, 'W'));
     e->ExData.Add(TExData("Клавиша", "F1", {}, "", 1));
     std::string key = DateTimeKey(e->DateTime);
     ctx.slTrasser.Add(std::move(key), std::move(e));
   }
   w->FrameTrace()->Fill();
+  QVERIFY(!w->FrameTrace()->Filled());  // filled when first shown
+  QCOMPARE(w->FrameTrace()->RowCount(), 2);
+  w->resize(1000, 600);
   w->show();
   w->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -433,9 +540,25 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
   QVERIFY(pages->isTabVisible(kPageTrace));
   QCOMPARE(pages->currentIndex(), int(kPageTrace));
   const auto& m = w->FrameTrace()->Model();
-  QCOMPARE(m.rowCount(), 2);
-  QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Запрос"));  // newest first
-  QCOMPARE(m.data(m.index(0, 2, m.index(1, 0))).toString(), QStringLiteral("F1"));
+  QVERIFY(w->FrameTrace()->Filled());
+  QCOMPARE(m.RowCount(), 2);
+  QVERIFY(m.data(m.RowIndex(0, 1)).toString().startsWith(QStringLiteral("Запрос")));  // newest
+  QVERIFY(m.IsExpanded(1));
+  QCOMPARE(m.data(m.ChildIndex(1, 0, 2)).toString(), QStringLiteral("F1"));
+  QTreeView* tree = w->FrameTrace()->Tree();
+  tree->clearSelection();
+  tree->setCurrentIndex({});
+  QCoreApplication::processEvents();
+  const QImage image = tree->viewport()->grab().toImage();
+  const QRect line = tree->visualRect(m.RowIndex(0));
+  const QHeaderView* h = tree->header();
+  const QRgb background =
+      image.pixel(h->sectionViewportPosition(2) + h->sectionSize(2) - 3, line.center().y());
+  int text = 0;
+  for (int x = h->sectionViewportPosition(2) + 2; x < h->sectionViewportPosition(2) + 100; ++x) {
+    for (int y = line.top() + 1; y < line.bottom(); ++y) text += image.pixel(x, y) != background;
+  }
+  QVERIFY(text > 0);
   QTest::keyClick(w.get(), Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
   QVERIFY(!pages->isTabVisible(kPageTrace));
 }
@@ -470,7 +593,7 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   QVERIFY(!pages->isTabVisible(kPageGraph5));
   QVERIFY(!w->PeriodButtonsShown());
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 28);
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 4);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 4);
   QCOMPARE(w->FrameJournal()->Model().headerData(27, Qt::Horizontal).toString(),
            QStringLiteral(" Виб.Z,g"));
   QCOMPARE(w->PeriodLabel()->text(), QStringLiteral("Полный журнал"));
@@ -481,7 +604,7 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   QVERIFY(pages->isTabVisible(kPageGraphArchive));
   QVERIFY(!pages->isTabVisible(kPageCommonChart));
   QVERIFY(w->PeriodButtonsShown());
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(w->FrameJournal()->Model().columnCount(), 16);
 
   // A ".Z4K" of protocol 2.
@@ -494,49 +617,203 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
            QStringLiteral(" Ia,А"));
 }
 
+// The damaged inputs of the window and the command line; each names its file, bytes
+// (none: a path that is not a file) and the cause the user must read.
 void ShellTest::FailedLoadsLeaveTheViewsCleared_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("bytes");
-  QTest::addColumn<QString>("box");
-  QTest::newRow("missing file") << "absent.xml" << QByteArray() << "";
-  QTest::newRow("unknown extension") << "s.txt" << QByteArray("x") << "";
-  QTest::newRow("wrong root") << "r.xml" << QByteArray("<?xml version=\"1.0\"?><Other/>") << "";
-  QTest::newRow("broken xml") << "b.xml" << QByteArray("<SessionReadedData><Value") << "";
-  QTest::newRow("damaged container") << "d.Z5K" << QByteArray("short") << "Kalmet";
+  QTest::addColumn<QString>("cause");
+  const QString notSession = QStringLiteral("Это не файл сеанса: ");
+  std::string random(4000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  const QByteArray noise = QByteArray::fromStdString(random);
+  const std::string header = Z5KHeader();
+  QTest::newRow("missing file") << "absent.xml" << QByteArray() << "Файл не найден";
+  QTest::newRow("folder") << "folder.Z5K" << QByteArray() << "Это папка, а не файл сеанса";
+  QTest::newRow("unknown extension")
+      << "s.txt" << QByteArray("x")
+      << "Неизвестный тип файла «.txt»: ожидается .xml, .Z4K или .Z5K";
+  QTest::newRow("declaration without encoding")
+      << "d.xml" << QByteArray("<?xml version=\"1.0\"?><Other/>")
+      << "В объявлении XML не указана кодировка (значит, UTF-8), ожидается «windows-1251»";
+  QTest::newRow("wrong root") << "r.xml" << QByteArray("<Other><Value/></Other>")
+                              << notSession + "корневой элемент «Other» вместо «SessionReadedData»";
+  QTest::newRow("broken xml") << "b.xml" << QByteArray("<SessionReadedData><Value")
+                              << notSession +
+                                     "не прочитано ни одной переменной (ошибка XML в "
+                                     "позиции ";
+  QTest::newRow("empty xml") << "e.xml" << QByteArray()
+                             << notSession + "ошибка XML в позиции 0: нет корневого элемента";
+  QTest::newRow("text file") << "t.xml" << QByteArray("Journal of the pump\r\n")
+                             << notSession + "ошибка XML в позиции 20: нет корневого элемента";
+  QTest::newRow("unreadable file") << "locked.Z4K" << QByteArray("x") << "Нет доступа к файлу";
+  QTest::newRow("random xml") << "n.xml" << noise << notSession;
+  QTest::newRow("utf-8 xml") << "u.xml"
+                             << QByteArray(
+                                    "<?xml version='1.0' encoding='utf-8'?>\n"
+                                    "<SessionReadedData/>")
+                             << "Файл записан в кодировке «utf-8», ожидается «windows-1251»";
+  QTest::newRow("xml without values")
+      << "v.xml" << QByteArray::fromStdString(XmlSession("2.13.4", ""))
+      << notSession + "не прочитано ни одной переменной";
+  QTest::newRow("empty Z4K") << "e.Z4K" << QByteArray() << notSession + "в нём нет ни одной записи";
+  QTest::newRow("random Z4K") << "n.Z4K" << noise
+                              << notSession + "данные обрываются в первой же записи";
+  QTest::newRow("short Z5K") << "d.Z5K" << QByteArray("short") << "Неверный формат заголовка";
+  QTest::newRow("zero-section Z5K")
+      << "z.Z5K" << QByteArray::fromStdString(header) << notSession + "в нём нет ни одной записи";
+  QTest::newRow("damaged Z5K") << "s.Z5K"
+                               << QByteArray::fromStdString(header +
+                                                            std::string("\x03\xFF\x00\x00\x00x", 6))
+                               << "Неверный размер секции";
+  QTest::newRow("random Z5K") << "n.Z5K" << noise << "";
 }
 
+// A good session with alarms first, so that anything left of it would show; then the
+// damaged input: one box naming the file and the cause, the window as before any session
+// and enabled, the file untouched.
 void ShellTest::FailedLoadsLeaveTheViewsCleared() {
   QFETCH(QString, name);
   QFETCH(QByteArray, bytes);
-  QFETCH(QString, box);
+  QFETCH(QString, cause);
   ProgramFolder folder;
   Boxes boxes;
   auto w = StartWindow(folder, boxes);
   QVERIFY(w);
-  // A good session first, so that anything left of it would show.
-  w->OpenSession(folder.Write("good.Z5K", Z5KContainer(Stream(3, 5, 2), Slices(3))));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 3);
+  w->OpenSession(QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.Z5K"));
+  QVERIFY(w->FrameJournal()->Model().RowCount() > 0);
   QVERIFY(VisibleTabs(w->Setups()) >= 1 && !w->Setups()->isTabVisible(0));
-  AlarmLog().ParsingAlarmLog(AlarmImage({{"Перегруз", "12.03.2024 10:15:00", {}}}));
   QVERIFY(w->PageControl()->isTabVisible(kPageAlarms));
+  QVERIFY(w->windowTitle() != QStringLiteral("Kalmet"));
+  QVERIFY(boxes.texts.isEmpty());
 
-  const QString file = bytes.isEmpty() ? folder.QPath() + "/" + name
-                                       : folder.Write(name.toStdString(), bytes.toStdString());
+  QString file = folder.QPath() + "/sessions/" + name;
+  if (name.startsWith(QStringLiteral("folder"))) {
+    QDir().mkpath(file);
+  } else if (!name.startsWith(QStringLiteral("absent"))) {
+    file = folder.Write(name.toStdString(), bytes.toStdString());
+  }
+  if (name.startsWith(QStringLiteral("locked"))) {
+    // The superuser reads any file.
+    if (::geteuid() == 0) QSKIP("run as the superuser: every file is readable");
+    QFile::setPermissions(file, {});
+  }
+  const QFileInfo before(file);
+  QStringList log;
+  SetLogObserver(
+      [&log](std::string_view line) { log << QString::fromUtf8(line.data(), line.size()); });
   w->OpenSession(file);
-  QCOMPARE(boxes.captions.join(','), box);
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
-  QCOMPARE(w->FrameTrace()->Model().rowCount(), 0);
+  SetLogObserver(nullptr);
+
+  QCOMPARE(boxes.texts.size(), 1);
+  QCOMPARE(boxes.captions.join(','), QStringLiteral("Kalmet"));
+  const QString prefix = "Не удалось открыть файл сеанса \"" + file + "\". ";
+  QVERIFY2(boxes.texts[0].startsWith(prefix + cause), qPrintable(boxes.texts[0]));
+  QVERIFY2(boxes.texts[0].endsWith('.') && !boxes.texts[0].contains('\n'),
+           qPrintable(boxes.texts[0]));
+  // Nothing of either file is shown: title, journal, trace, alarms, setups, pages.
+  const SessionContext& ctx = w->Engine().ctx;
+  QCOMPARE(w->windowTitle(), QStringLiteral("Kalmet"));
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
+  QCOMPARE(w->FrameTrace()->RowCount(), 0);
   QVERIFY(!w->PageControl()->isTabVisible(kPageAlarms));
+  QCOMPARE(w->Alarms()->RecordList()->rowCount(), 0);
   for (int slot = 1; slot < TSetupPages::kSlots; ++slot) {
     const auto& m = w->Setups()->GridModel(slot);
     for (int r = 0; r < m.rowCount(); ++r) QVERIFY(m.data(m.index(r, 1)).toString().isEmpty());
   }
-  QCOMPARE(w->windowTitle(), QStringLiteral("Kalmet"));
+  QCOMPARE(ctx.slInputData.Count(), 0);
+  QCOMPARE(ctx.slJournal.Count(), 0);
+  QCOMPARE(ctx.iVersionMajor, -1);
+  QVERIFY(w->PageControl()->isTabVisible(kPageGraphArchive));
+  QVERIFY(!w->PageControl()->isTabVisible(kPageCommonChart));
+  QCOMPARE(w->PeriodLabel()->text(), QString());
   QVERIFY(w->PageControl()->isEnabled());
   QVERIFY(w->Action("acOpen")->isEnabled());
   QVERIFY(!w->Loading());
   QCOMPARE(QApplication::overrideCursor(), nullptr);
   QCOMPARE(w->StatusPanel()->text(), QString());
+  QCOMPARE(w->Notice(), nullptr);
+  // The log has the same text.
+  QVERIFY2(log.join('\n').contains(boxes.texts[0]), qPrintable(log.join('\n')));
+  // No input is written to.
+  const QFileInfo after(file);
+  QCOMPARE(after.exists(), before.exists());
+  if (before.isFile() && before.isReadable()) {
+    QCOMPARE(after.lastModified(), before.lastModified());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+  }
+}
+
+void ShellTest::CutFilesShowWhatTheyHoldAndSaySo_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("warnings");
+  QTest::addColumn<int>("rows");
+  const std::string stream = Stream(3, 5, 2);
+  const std::string z5k = Z5KContainer(stream, Slices(4));
+  // Cut inside the last record: five of the six records are read.
+  QTest::newRow("Z4K") << "c.Z4K" << QByteArray::fromStdString(stream.substr(0, stream.size() - 2))
+                       << QStringList{"Файл \"%1\" обрезан: прочитано записей: 5, остальное не "
+                                      "загружено."}
+                       << 0;
+  // Cut in the third of four measurement slices: two are kept.
+  QTest::newRow("Z5K measurement section")
+      << "m.Z5K" << QByteArray::fromStdString(z5k.substr(0, z5k.size() - 96 - 50))
+      << QStringList{"Журнал измерений файла \"%1\" обрезан: прочитано срезов: 2, остальное не "
+                     "загружено."}
+      << 2;
+  // Cut in the data section: the measurement section after it is lost too.
+  const std::string cutStream = Z5KContainer(stream).substr(0, Z5KHeader().size() + 5 + 30);
+  QTest::newRow("Z5K data section")
+      << "d.Z5K" << QByteArray::fromStdString(cutStream)
+      << QStringList{"Файл \"%1\" обрезан: прочитано записей: 2, остальное не загружено.",
+                     "Журнал измерений файла \"%1\" обрезан: прочитано срезов: 0, остальное не "
+                     "загружено."}
+      << 0;
+  const std::string xml = XmlSession("2.13.4", kOneValue + kOneValue);
+  QTest::newRow("xml") << "x.xml" << QByteArray::fromStdString(xml.substr(0, xml.size() - 40))
+                       << QStringList{"Файл \"%1\" обрезан: прочитано записей: 1, остальное не "
+                                      "загружено."}
+                       << 0;
+}
+
+// A file cut short: what it holds is shown, the status panel and a non-modal notice say
+// it is cut and how much was read; no error box; the file untouched.
+void ShellTest::CutFilesShowWhatTheyHoldAndSaySo() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, warnings);
+  QFETCH(int, rows);
+  ProgramFolder folder;
+  Boxes boxes;
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  w->show();
+  const QString file = folder.Write(name.toStdString(), bytes.toStdString());
+  const QDateTime modified = QFileInfo(file).lastModified();
+  w->OpenSession(file);
+  QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+  for (QString& line : warnings) line = line.arg(file);
+  QCOMPARE(w->StatusPanel()->text(), warnings.join(' '));
+  QVERIFY(w->Notice());
+  QVERIFY(w->Notice()->isVisible());
+  QCOMPARE(w->Notice()->windowModality(), Qt::NonModal);
+  QCOMPARE(w->Notice()->text(), warnings.join('\n'));
+  QVERIFY(w->windowTitle() != QStringLiteral("Kalmet"));
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), rows);
+  QVERIFY(w->PageControl()->isEnabled());
+  // The next open closes the notice and clears the panel.
+  w->OpenSession(folder.Write("v1.xml", XmlSession("2.13.4")));
+  QCOMPARE(w->Notice(), nullptr);
+  QCOMPARE(w->StatusPanel()->text(), QString());
+  QCOMPARE(QFileInfo(file).lastModified(), modified);
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QCOMPARE(f.readAll(), bytes);
 }
 
 void ShellTest::AlarmPageListsAlarmsAndContexts() {
@@ -667,13 +944,13 @@ void ShellTest::DropAndRecentFilesOpenSessions() {
   };
   QVERIFY(!drop(folder.QPath() + "/notes.txt"));
   QVERIFY(drop(session));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 2);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 2);
   QCOMPARE(w->RecentMenu()->actions().size(), 1);
   w->OpenSession(folder.Write("v1.xml", XmlSession("2.13.4")));
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 0);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 0);
   QCOMPARE(w->RecentMenu()->actions().size(), 2);
   w->RecentMenu()->actions()[1]->trigger();  // the ".Z5K" again
-  QCOMPARE(w->FrameJournal()->Model().rowCount(), 2);
+  QCOMPARE(w->FrameJournal()->Model().RowCount(), 2);
   QVERIFY(boxes.texts.isEmpty());
 }
 
@@ -694,7 +971,7 @@ void ShellTest::CommandLineFileOpensAtTheFirstShow() {
   QVERIFY(w);
   w->SetCommandLineFile(folder.Write("cmd.Z5K", Z5KContainer(Stream(3, 5, 2), Slices(5))));
   w->show();
-  QTRY_COMPARE(w->FrameJournal()->Model().rowCount(), 5);
+  QTRY_COMPARE(w->FrameJournal()->Model().RowCount(), 5);
   QVERIFY(w->windowTitle().contains(QStringLiteral("Скв. 77")));
   QVERIFY(boxes.texts.isEmpty());
 }
@@ -737,16 +1014,16 @@ void ShellTest::SamplesShowWhatTheGeneratorWrote() {
 
   TFrameJournal& f = *w->FrameJournal();
   // A ".Z5K" journal shows the measurement slices, the others the graph samples.
-  QCOMPARE(f.Model().rowCount(),
+  QCOMPARE(f.Model().RowCount(),
            ctx.Journal.Count() + (z5k ? ctx.slMeasurement.Count() : ctx.slGraph.Count()));
   f.SetMode(TJournalMode::kEvents);
-  QCOMPARE(f.Model().rowCount(), facts["journal-events"].toInt());
+  QCOMPARE(f.Model().RowCount(), facts["journal-events"].toInt());
   int red = 0;
   for (int i = 0; i < ctx.Journal.Count(); ++i) red += ctx.Journal.GetEvent(i)->Color == kStopColor;
   f.SetMode(TJournalMode::kStops);
-  QCOMPARE(f.Model().rowCount(), red);
+  QCOMPARE(f.Model().RowCount(), red);
   QVERIFY(red > 0);
-  QCOMPARE(w->FrameTrace()->Model().rowCount(), facts["trace-records"].toInt());
+  QCOMPARE(w->FrameTrace()->RowCount(), facts["trace-records"].toInt());
 
   if (facts["alarms"].toInt() > 0) {
     QTableWidget* records = w->Alarms()->RecordList();
@@ -770,6 +1047,44 @@ void ShellTest::SamplesShowWhatTheGeneratorWrote() {
   }
 
   QCOMPARE(w->Unpacked().rowCount(), facts["image-records"].toInt());
+}
+
+// The program itself in screenshot mode on a session large enough that its load pumps
+// messages for a while: it opens the file once, saves the pages after the load and ends
+// cleanly (it used to open twice and save from a timer in the middle of the second load).
+void ShellTest::ScreenshotModeOpensALargeSessionOnce() {
+  ProgramFolder folder;
+  const QString bin = qEnvironmentVariable("KALMET_PROGRAM_DIR", KALMET_PROGRAM_DIR);
+  const QString kalmet = folder.QPath() + "/kalmet";
+  QVERIFY(QFile::copy(bin + "/kalmet", kalmet));
+  const QString session = folder.QPath() + "/big.Z5K";
+  QProcess gen;
+  gen.start(bin + "/kalmet-sessiongen",
+            {"--protocol", "2", "--kind", "z5k", "--seed", "7", "--events", "200000",
+             "--graph-points", "4000", "--slices", "2000", "-o", session});
+  QVERIFY(gen.waitForFinished(60000));
+  QCOMPARE(gen.exitCode(), 0);
+
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  run.setProcessEnvironment(env);
+  const QString shots = folder.QPath() + "/shots";
+  run.start(kalmet, {"--screenshot", shots, session});
+  QVERIFY(run.waitForFinished(60000));
+  QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(run.exitCode(), 0);
+  for (const char* page : {"journal_all", "journal_events", "journal_stops", "setups", "trace"}) {
+    QVERIFY2(QImage(shots + "/" + page + ".png").width() > 0, page);
+  }
+  QDir logs(folder.QPath() + "/Logs");
+  QString text;
+  for (const QString& name : logs.entryList(QDir::Files)) {
+    QFile f(logs.filePath(name));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    text += QString::fromUtf8(f.readAll());
+  }
+  QCOMPARE(text.count(QStringLiteral("Открытие файла ")), 1);
 }
 
 QTEST_MAIN(ShellTest)
