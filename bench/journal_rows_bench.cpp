@@ -16,22 +16,19 @@ void Fill(kalmet::SessionContext& ctx) {
   ctx.iProtocol = 2;
   for (int i = 0; i < kEntries; ++i) {
     auto e = std::make_unique<kalmet::TEventData>();
-    e->Key = kalmet::RecordKey(static_cast<uint64_t>(i));
+    e->Key = kalmet::TEventKey::Record(static_cast<uint64_t>(i));
     e->DateTime = 45000 + i / 86400.0;
     if (i % 2) {
       e->GraphPoint = 1;
       e->SetValue(1, 380.0f + static_cast<float>(i % 7));
-      std::string key = e->Key;
+      const kalmet::TEventKey key = e->Key;
       ctx.slGraph.Add(std::move(key), std::move(e));
     } else {
       e->Name = "Пуск двигателя";
       e->Color = (i % 10 == 0) ? kalmet::kStopColor : 0x8000;
-      e->ExData = std::make_unique<kalmet::TOwnedList<kalmet::TExData>>();
-      e->ExData->Add("00001", std::make_unique<kalmet::TExData>("Источник", "Пульт",
-                                                                std::array<uint8_t, 4>{}, ""));
-      e->ExData->Add(
-          "00002", std::make_unique<kalmet::TExData>("Ток", "25,1", std::array<uint8_t, 4>{}, "А"));
-      std::string key = e->Key;
+      e->ExData.Add(kalmet::TExData("Источник", "Пульт", {}, "", 1));
+      e->ExData.Add(kalmet::TExData("Ток", "25,1", {}, "А", 2));
+      const kalmet::TEventKey key = e->Key;
       ctx.Journal.Add(std::move(key), std::move(e));
     }
   }

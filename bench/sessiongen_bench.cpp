@@ -6,13 +6,16 @@
 //   stream.Z4K   protocol 1, about 200 MB
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "engine.h"
+#include "journal/trelbo_binding.h"
 #include "session/binary_session.h"
 #include "session/session_context.h"
 #include "session/xml_document.h"
@@ -58,14 +61,11 @@ void BM_OpenProtocol2Journal(benchmark::State& state) {
   Open(state, "journal.Z4K");
 }
 
-// Floor: one pass over the journal image that the session carries, summing every cell's
-// bytes as a reader checking the cells must.
-void BM_JournalImageOnePass(benchmark::State& state) {
-  const std::string file = SessionPath("journal.Z4K");
-  if (!std::filesystem::exists(file)) return state.SkipWithError("run bench/run");
+// The journal image that the protocol-2 session carries: its pieces joined in order.
+std::string JournalImage() {
   kalmet::SessionContext ctx;
   ctx.SetProgramFolder(KALMET_PROGRAM_DIR);
-  kalmet::LoadZ4KSession(ctx, file);
+  kalmet::LoadZ4KSession(ctx, SessionPath("journal.Z4K"));
   std::map<int, int> pieces;  // array index -> variable
   for (int i = 0; i < ctx.slInputData.Count(); ++i) {
     const kalmet::TInputRef d = ctx.slInputData.Object(i);
@@ -77,6 +77,15 @@ void BM_JournalImageOnePass(benchmark::State& state) {
     const kalmet::TData block = ctx.slInputData.GetValueData(variable);
     image.append(block.begin(), block.end());
   }
+  return image;
+}
+
+// Floor: one pass over the journal image that the session carries, summing every cell's
+// bytes as a reader checking the cells must.
+void BM_JournalImageOnePass(benchmark::State& state) {
+  if (!std::filesystem::exists(SessionPath("journal.Z4K")))
+    return state.SkipWithError("run bench/run");
+  const std::string image = JournalImage();
   const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
   const size_t cells = (image.size() - kalmet::trelbo::kHeaderSize) / kalmet::trelbo::kCellSize;
   for (auto _ : state) {
@@ -91,6 +100,43 @@ void BM_JournalImageOnePass(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
   state.counters["cells"] = static_cast<double>(cells);
+}
+
+// Floor of kalmet-cli info on the protocol-2 session: every record of its image read
+// through libtrelbo.so (ReadFirst, then ReadNext to the end), the image handed over once.
+void BM_TrelboReadEveryRecord(benchmark::State& state) {
+  if (!std::filesystem::exists(SessionPath("journal.Z4K")))
+    return state.SkipWithError("run bench/run");
+  std::string image = JournalImage();
+  kalmet::TTrelbo trelbo;
+  std::string error;
+  if (!trelbo.Load(std::string(KALMET_PROGRAM_DIR) + "/" + kalmet::TTrelbo::kFileName, error))
+    return state.SkipWithError(error.c_str());
+  std::vector<uint8_t*> blocks;
+  std::vector<uint16_t> lengths;
+  for (size_t at = 0; at < image.size() && blocks.size() < 255; at += 65535) {
+    blocks.push_back(reinterpret_cast<uint8_t*>(image.data()) + at);
+    lengths.push_back(static_cast<uint16_t>(std::min<size_t>(65535, image.size() - at)));
+  }
+  int16_t word = 0;
+  if (trelbo.JournalCreate(blocks.data(), lengths.data(), uint32_t(blocks.size()), &word) != 0)
+    return state.SkipWithError("Create failed");
+  std::vector<uint8_t> buffer(kalmet::TTrelbo::kMaxRecordLength);
+  uint64_t records = 0;
+  for (auto _ : state) {
+    if (trelbo.JournalOpen(nullptr) != 0) return state.SkipWithError("Open failed");
+    uint32_t label[2];
+    uint16_t code = 0, length = kalmet::TTrelbo::kMaxRecordLength;
+    records = 0;
+    for (int32_t r = trelbo.JournalReadFirst(label, &code, buffer.data(), &length); r == 0;
+         r = trelbo.JournalReadNext(label, &code, buffer.data(), &length)) {
+      ++records;
+      length = kalmet::TTrelbo::kMaxRecordLength;
+    }
+    trelbo.JournalClose();
+    benchmark::DoNotOptimize(records);
+  }
+  state.counters["records"] = static_cast<double>(records);
 }
 
 void BM_OpenXmlSession(benchmark::State& state) {
@@ -130,6 +176,7 @@ void BM_PlainFileRead(benchmark::State& state) {
 
 BENCHMARK(BM_OpenProtocol2Journal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JournalImageOnePass)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrelboReadEveryRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenXmlSession)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BarePugixmlParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenZ4KSession)->Unit(benchmark::kMillisecond)->Iterations(3);

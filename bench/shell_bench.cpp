@@ -28,7 +28,7 @@ std::unique_ptr<SessionContext> MakeSession(int rows) {
   const TDateTime start = EncodeDate(2024, 1, 1);
   for (int i = 0; i < rows; ++i) {
     const TDateTime t = start + i / 1440.0;
-    std::string key = DateTimeKey(t);
+    const TEventKey key = TEventKey::Time(t);
     if (i % 2 == 0) {
       auto e = std::make_unique<TEventData>();
       e->DateTime = t;
@@ -37,11 +37,8 @@ std::unique_ptr<SessionContext> MakeSession(int rows) {
       e->Name = "Изменение параметра с компьютера";
       e->Color = i % 10 == 0 ? 0xFF : 0x008000;
       if (i % 4 == 0) {
-        e->ExData = std::make_unique<TOwnedList<TExData>>();
-        e->ExData->Add("1", std::make_unique<TExData>("Старое значение", "120",
-                                                      std::array<uint8_t, 4>{}, "%"));
-        e->ExData->Add(
-            "2", std::make_unique<TExData>("Новое значение", "115", std::array<uint8_t, 4>{}, "%"));
+        e->ExData.Add(TExData("Старое значение", "120", {}, "%", 1));
+        e->ExData.Add(TExData("Новое значение", "115", {}, "%", 2));
       }
       ctx->Journal.Add(std::move(key), std::move(e));
     } else {

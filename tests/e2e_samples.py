@@ -169,13 +169,23 @@ def check_info(runner, session, facts=None, tag="info"):
     for key in ("work-time", "idle-time", "start-count"):
         expect_equal(int(info[key]), facts[key], key)
     if facts["protocol"] == 2:
-        expected = facts["graph-samples"] + facts["measurement-slices"]
-        expect_equal(int(info["graph-samples"]), expected, "graph samples")
+        expect_equal(int(info["graph-samples"]), facts["graph-samples"], "graph samples")
 
 
 def check_journal(runner, session, facts=None, tag="journal"):
     facts = facts or facts_of(session)
-    events = journal_events(journal_entries(runner, session, tag))
+    entries = journal_entries(runner, session, tag)
+    events = journal_events(entries)
+    # A ".Z5K" journal shows its measurement slices, merged in by time; the controller's
+    # graph samples stay with the archive graphs.
+    graph = sum(1 for e in entries if e["graph"])
+    if session.endswith(".Z5K"):
+        expect_equal(graph, facts["measurement-slices"], "measurement rows of the journal")
+    elif facts["protocol"] == 2:
+        expect_equal(graph, facts["graph-samples"], "graph rows of the journal")
+    if facts["protocol"] != 2:
+        times = [e["time"] for e in entries]
+        expect(times == sorted(times), "journal entries out of time order")
     by_code = {}
     for e in events:
         by_code[str(e["code"])] = by_code.get(str(e["code"]), 0) + 1

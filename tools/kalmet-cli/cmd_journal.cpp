@@ -48,8 +48,8 @@ void PrintRows(const TJournalRows& rows) {
   Flush(out, true);
 }
 
-std::string RecordJson(const std::string& key, const TEventData& e) {
-  std::string s = "{\"key\":" + JsonString(key) +
+std::string RecordJson(TEventKey key, const TEventData& e) {
+  std::string s = "{\"key\":" + JsonString(key.Text()) +
                   ",\"time\":" + JsonString(DateTimeKey(e.DateTime)) +
                   ",\"code\":" + std::to_string(e.Code) + ",\"name\":" + JsonString(e.Name) +
                   ",\"stop\":" + std::to_string(e.Stop) + ",\"color\":" + std::to_string(e.Color) +

@@ -193,7 +193,7 @@ TSummary Summarize(TEngine& engine, const std::string& file) {
     if (s.firstJournal.empty()) s.firstJournal = DateTimeKey(e->DateTime);
     s.lastJournal = DateTimeKey(e->DateTime);
     if (e->Stop == 1) {  // a motor stop (2 start, 3 power off, 4 power on)
-      ++s.stops[StopReason(e->Name)];
+      ++s.stops[StopReason(std::string(e->Name))];
       ++s.stopCount;
     }
   }

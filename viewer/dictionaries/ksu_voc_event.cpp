@@ -44,12 +44,12 @@ std::string TKsuVocFormat::FormatBitMask(const TKsuFormat& format, uint32_t valu
     return {};
   }
   try {
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
+    event.ExData.Create();
     for (size_t i = 0; i < format.List->size(); ++i) {
       const uint8_t state = BitSet(value, i) ? 1 : 0;
-      event.ExData->Add(FormatMask("%5.5u", {static_cast<int64_t>(i)}),
-                        std::make_unique<TExData>((*format.List)[i], state ? "Да" : "Нет",
-                                                  std::array<uint8_t, 4>{state, 0, 0, 0}, ""));
+      event.ExData.Add(TExData((*format.List)[i], state ? "Да" : "Нет",
+                               std::array<uint8_t, 4>{state, 0, 0, 0}, "",
+                               static_cast<uint32_t>(i)));
     }
   } catch (const std::exception& e) {
     WriteLog(kPrefix + " Exception: " + e.what());
@@ -102,6 +102,13 @@ void TKsuVocGroups::Load(pugi::xml_node groups) {
     }
   }
   count_ = groups_.Count();
+  membership_.assign(size_t(1) << 16, 0);
+  groups_.ForEach([this](const TKsuGroup& g) {
+    if (g.Number < 0 || g.Number >= 32) return;
+    for (uint32_t code : g.Codes) {
+      if (code < membership_.size()) membership_[code] |= uint32_t(1) << g.Number;
+    }
+  });
 }
 
 bool TKsuVocGroups::SetGroupList(pugi::xml_node group, int32_t id,
@@ -174,6 +181,9 @@ TKsuGroup* TKsuVocGroups::Group(int32_t number) const {
 }
 
 bool TKsuVocGroups::SeekInGroup(int32_t group, uint32_t code) const {
+  if (group >= 0 && group < 32 && code < membership_.size()) {
+    return (membership_[code] >> group & 1) != 0;
+  }
   const TKsuGroup* g = Group(group);
   return g && !g->Codes.empty() && g->Holds(code);
 }
@@ -228,6 +238,13 @@ bool TKsuVocEvent::Create(const std::string& path, const THost& host,
                if (code == 40962) return 4;
                return 0;
              });
+  const TKsuVocFormat* list = formats.get();
+  events_.ForEach([list](TEvent& e) {
+    for (TExEvent& ex : e.ExEvents) {
+      ex.FormatList = list;
+      ex.Format = list->GetFormat(ex.VFormat);
+    }
+  });
   return true;
 }
 

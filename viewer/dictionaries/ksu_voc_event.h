@@ -67,6 +67,8 @@ class TKsuVocGroups {
   int Count() const { return count_; }
   TKsuGroup* At(int i) const { return groups_.At(i); }
 
+  // Membership is read from a table made when the groups load (groups 0 to 31, codes
+  // below 65536); other groups and codes are searched.
   bool SeekInGroup(int32_t group, uint32_t code) const;
   bool InGroup3(uint32_t code) const { return SeekInGroup(3, code); }
   bool InGroup5(uint32_t code) const { return SeekInGroup(5, code); }
@@ -83,6 +85,8 @@ class TKsuVocGroups {
 
   TKeyedIndex<TKsuGroup> groups_;
   int count_ = 0;
+  // Per code, bit g set when group g (0 to 31) holds it.
+  std::vector<uint32_t> membership_;
 };
 
 class TKsuVocEvent : public TEventVocabulary {

@@ -8,8 +8,20 @@
 
 namespace kalmet {
 
+std::string ExNumberKey(uint32_t number) {
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  std::string key(n < 5 ? size_t(5 - n) : 0, '0');
+  while (n > 0) key += digits[--n];
+  return key;
+}
+
 std::string TExEvent::Key() const {
-  return FormatMask("%5.5u", {Num});
+  return ExNumberKey(static_cast<uint32_t>(Num));
 }
 
 void SetExEvent(pugi::xml_node node, TEvent& event, const TKsuVocFormat* ksuFormats) {
@@ -56,7 +68,8 @@ TEvent* TEventVocabulary::SeekEvent(std::string_view key) const {
 }
 
 TEvent* TEventVocabulary::SeekEvent(uint32_t code) const {
-  return SeekEvent(std::to_string(code));
+  auto it = byCode_.find(code);
+  return it == byCode_.end() ? nullptr : it->second;
 }
 
 void TEventVocabulary::ResetCounters() {
@@ -65,6 +78,7 @@ void TEventVocabulary::ResetCounters() {
 
 void TEventVocabulary::Reset() {
   events_.Clear();
+  byCode_.clear();
   count_ = 0;
 }
 
@@ -96,7 +110,8 @@ void TEventVocabulary::LoadEvents(pugi::xml_node parent, bool anyCase, bool trim
       }
       event->Stop = stop(child, event->Code);
       if (child.first_child()) SetExEvent(child, *event, ksuFormats);
-      events_.Add(std::move(key), std::move(event));
+      const uint32_t code = event->Code;
+      if (TEvent* added = events_.Add(std::move(key), std::move(event))) byCode_[code] = added;
     } catch (const std::exception& e) {
       WriteLog(pre + "Строка XML=" + NodeXml(child) + " Exception: " + e.what());
     }

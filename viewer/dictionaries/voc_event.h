@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dictionaries/dictionary_file.h"
@@ -16,6 +17,7 @@
 namespace kalmet {
 
 class TKsuVocFormat;
+struct TFormat;
 
 // One extra value of an event.
 struct TExEvent {
@@ -26,10 +28,17 @@ struct TExEvent {
   std::string Name;
   std::string Ed;
   std::string VFormat;
+  // VFormat looked up in the controller format list FormatList when the controller
+  // vocabulary loaded (null: not found), so that decoding needs no look-up by name.
+  const TKsuVocFormat* FormatList = nullptr;
+  const TFormat* Format = nullptr;
 
   // The list key, "%5.5u" of the number.
   std::string Key() const;
 };
+
+// "%5.5u" of a number, the key of extended values.
+std::string ExNumberKey(uint32_t number);
 
 // One event description.
 struct TEvent {
@@ -72,6 +81,8 @@ class TEventVocabulary {
   void Reset();
 
   TKeyedIndex<TEvent> events_;
+  // The same descriptions by code.
+  std::unordered_map<uint32_t, TEvent*> byCode_;
   int count_ = 0;
 };
 

@@ -1,50 +1,80 @@
 #include "journal/event_data.h"
 
+#include <algorithm>
+
+#include "dictionaries/voc_event.h"
+
 namespace kalmet {
 
-std::unique_ptr<TExData> TExData::Clone() const {
-  return std::make_unique<TExData>(*this);
-}
-
 std::string TExData::DisplayText() const {
-  return Name + " " + Text + " " + Ed;
+  std::string out;
+  out.reserve(Name.size() + Text.size() + Ed.size() + 2);
+  out.append(Name).append(" ").append(Text).append(" ").append(Ed);
+  return out;
 }
 
-TEventData::TEventData(float initial) {
-  values_.fill(initial);
+const TExData* TExList::Object(int i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  return sealed_ ? sealed_ + i : &(*own_)[static_cast<size_t>(i)];
+}
+
+std::string TExList::Key(int i) const {
+  const TExData* v = Object(i);
+  return v ? ExNumberKey(v->Num) : std::string();
+}
+
+std::span<const TExData> TExList::Values() const {
+  if (sealed_) return {sealed_, count_};
+  if (!own_) return {};
+  return {own_->data(), own_->size()};
+}
+
+void TExList::Create() {
+  present_ = true;
+}
+
+void TExList::Add(const TExData& value) {
+  present_ = true;
+  if (!own_) own_ = std::make_unique<std::vector<TExData>>();
+  own_->push_back(value);
+}
+
+void TExList::Sort() {
+  if (!own_) return;
+  // By the key text: numeric order while the numbers have at most five digits.
+  std::stable_sort(own_->begin(), own_->end(), [](const TExData& a, const TExData& b) {
+    if (a.Num < 100000 && b.Num < 100000) return a.Num < b.Num;
+    return ExNumberKey(a.Num) < ExNumberKey(b.Num);
+  });
+}
+
+void TExList::Refer(const TExData* values, uint32_t count) {
+  own_.reset();
+  sealed_ = values;
+  count_ = count;
+}
+
+TEventData::TEventData(float initial) : initial_(initial) {}
+
+static_assert(sizeof(TEventData) <= 104, "a session holds a million records");
+
+void TEventData::UseValues(float* values) {
+  values_ = values;
+  std::fill(values_, values_ + kValueCount, initial_);
 }
 
 void TEventData::SetValue(int i, float v) {
-  if (i >= 1 && i <= kValueCount) values_[static_cast<size_t>(i - 1)] = v;
+  if (i < 1 || i > kValueCount) return;
+  if (!values_) {
+    own_ = std::make_unique<float[]>(kValueCount);
+    UseValues(own_.get());
+  }
+  values_[i - 1] = v;
 }
 
 float TEventData::GetValue(int i) const {
-  return i >= 1 && i <= kValueCount ? values_[static_cast<size_t>(i - 1)] : 0.0f;
-}
-
-std::unique_ptr<TEventData> TEventData::Clone() const {
-  try {
-    auto copy = std::make_unique<TEventData>();
-    copy->Id = Id;
-    copy->Key = Key;
-    copy->Code = Code;
-    copy->DateTime = DateTime;
-    copy->GraphPoint = GraphPoint;
-    copy->Color = Color;
-    copy->Name = Name;
-    copy->Stop = Stop;
-    copy->values_ = values_;
-    if (ExData) {
-      copy->ExData = std::make_unique<TOwnedList<TExData>>();
-      copy->ExData->Reserve(static_cast<size_t>(ExData->Count()));
-      for (int i = 0; i < ExData->Count(); ++i) {
-        if (const TExData* ex = ExData->Object(i)) copy->ExData->Add(ExData->Key(i), ex->Clone());
-      }
-    }
-    return copy;
-  } catch (...) {
-    return nullptr;
-  }
+  if (i < 1 || i > kValueCount) return 0.0f;
+  return values_ ? values_[i - 1] : initial_;
 }
 
 }  // namespace kalmet

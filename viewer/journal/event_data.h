@@ -1,28 +1,70 @@
-// One decoded journal event or graph sample, with its decoded extended values.
+// One decoded journal event or graph sample, with its decoded extended values. Texts are
+// views: of the dictionaries (names, units), of literals, or of the session's text pool
+// (TEventStore), so that a record holds no heap block of its own.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "journal/event_key.h"
 #include "session/keyed_list.h"
 
 namespace kalmet {
 
 struct TExData {
   TExData() = default;
-  TExData(std::string name, std::string text, std::array<uint8_t, 4> raw, std::string ed)
-      : Name(std::move(name)), Text(std::move(text)), Raw(raw), Ed(std::move(ed)) {}
+  TExData(std::string_view name, std::string_view text, std::array<uint8_t, 4> raw,
+          std::string_view ed, uint32_t num = 0)
+      : Name(name), Text(text), Raw(raw), Ed(ed), Num(num) {}
 
-  std::string Name;
-  std::string Text;
+  std::string_view Name;
+  std::string_view Text;
   std::array<uint8_t, 4> Raw{};
-  std::string Ed;
+  std::string_view Ed;
+  // The extra value's number, its list key spelled "%5.5u".
+  uint32_t Num = 0;
 
-  std::unique_ptr<TExData> Clone() const;
   // "Name Text Ed", as the views show a value.
   std::string DisplayText() const;
+};
+
+// The extended values of an event: absent (null), or a list sorted by number. While a
+// decoder fills it, the values are held by the list; TEventStore::Seal moves them into the
+// session's shared array. Written as a pointer (ExData->Count(), ExData == nullptr) as the
+// list used to be.
+class TExList {
+ public:
+  bool Present() const { return present_; }
+  explicit operator bool() const { return present_; }
+  friend bool operator==(const TExList& list, std::nullptr_t) { return !list.present_; }
+  const TExList* operator->() const { return this; }
+  TExList* operator->() { return this; }
+
+  int Count() const { return static_cast<int>(sealed_ ? count_ : own_ ? own_->size() : 0); }
+  const TExData* Object(int i) const;
+  // "%5.5u" of the value's number.
+  std::string Key(int i) const;
+  std::span<const TExData> Values() const;
+
+  // Makes the list present (and empty).
+  void Create();
+  void Add(const TExData& value);
+  // Orders the values by number, equal numbers in the order added.
+  void Sort();
+  // Refers to values held elsewhere (the store); drops the list's own.
+  void Refer(const TExData* values, uint32_t count);
+
+ private:
+  std::unique_ptr<std::vector<TExData>> own_;
+  const TExData* sealed_ = nullptr;
+  uint32_t count_ = 0;
+  bool present_ = false;
 };
 
 class TEventData {
@@ -30,26 +72,58 @@ class TEventData {
   static constexpr int kValueCount = 27;
 
   explicit TEventData(float initial = 0);
+  TEventData(const TEventData&) = delete;
+  TEventData& operator=(const TEventData&) = delete;
 
-  uint32_t Id = 0;
-  std::string Key;
-  uint32_t Code = 0;
+  // (Fields ordered to leave no padding: a session holds a million of them.)
+  TEventKey Key;
   double DateTime = 0;
+  uint32_t Id = 0;
+  uint32_t Code = 0;
   int32_t GraphPoint = 0;
   uint32_t Color = 0;  // 0x00BBGGRR
-  std::string Name;
   int32_t Stop = 0;
-  // Extended values keyed by "%5.5u" of their number; null when the event has none.
-  std::unique_ptr<TOwnedList<TExData>> ExData;
+
+ private:
+  float initial_ = 0;
+
+ public:
+  std::string_view Name;
+  // Extended values; null when the event has none.
+  TExList ExData;
 
   void SetValue(int i, float v);
   float GetValue(int i) const;
   int ValueCount() const { return kValueCount; }
 
-  std::unique_ptr<TEventData> Clone() const;
+  // The 27 values live outside the record: in the store for the session's samples, in a
+  // block of the record's own when it is made alone; a record without them (an event)
+  // reads its initial value everywhere.
+  void UseValues(float* values);
 
  private:
-  std::array<float, kValueCount> values_{};
+  float* values_ = nullptr;
+  std::unique_ptr<float[]> own_;
 };
+
+// Session lists of events and samples under their numeric keys. The records belong to
+// the session's store; a record handed over alone (fixtures) is kept by the list.
+class TEventList : public TKeyedListBase<TEventData, TEventData*, TEventKey> {
+ public:
+  void Add(TEventKey key, TEventData* event) { items_.emplace_back(key, event); }
+  void Add(TEventKey key, std::unique_ptr<TEventData> event) {
+    items_.emplace_back(key, event.get());
+    adopted_.push_back(std::move(event));
+  }
+  void Reserve(size_t n) { items_.reserve(n); }
+  void Clear() {
+    items_.clear();
+    adopted_.clear();
+  }
+
+ private:
+  std::vector<std::unique_ptr<TEventData>> adopted_;
+};
+using TEventRefList = TRefList<TEventData, TEventKey>;
 
 }  // namespace kalmet

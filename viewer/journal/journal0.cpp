@@ -190,10 +190,12 @@ bool TJournal0::ParseEvent(SessionContext& ctx, const TParsedEvent& record) {
     const TDateTime t = DecDateTime(record.Clock, 5);
     if (t == 0) return false;
 
-    auto event = NewJournalEvent(record.Code, t, keys_.Free(ctx.Journal, t), *description);
+    const TDecoderTexts::TScope scope(texts_, ctx.Events);
+    TEventData* event =
+        NewJournalEvent(ctx.Events, record.Code, t, keys_.Free(ctx.Journal, t), *description);
     if (Formatting(*event, *description, record)) {
-      std::string key = event->Key;
-      ctx.Journal.Add(std::move(key), std::move(event));
+      ctx.Events.Seal(*event);
+      ctx.Journal.Add(event->Key, event);
     }
     return true;
   } catch (const std::exception& e) {
@@ -218,7 +220,7 @@ bool TJournal0::FormattingEx(TEventData& event, const TEvent& description,
     std::copy(before.begin(), before.end(), data.begin());
     std::copy(after.begin(), after.end(), data.begin() + 4);
 
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
+    event.ExData.Create();
     size_t position = 0;
     for (const TExEvent& ex : description.ExEvents) {
       // The type decides the width here, not the extra value's own size.
@@ -226,10 +228,10 @@ bool TJournal0::FormattingEx(TEventData& event, const TEvent& description,
       if (position + size > data.size()) return false;
       // A 64-bit type fills Raw with its low four bytes.
       AddEventValue(event, ex, std::span<const uint8_t>(data).subspan(position, size),
-                    dicts_.VocFormat.get());
+                    dicts_.VocFormat.get(), texts_);
       position += size;
     }
-    event.ExData->Sort();
+    event.ExData.Sort();
     return true;
   } catch (const std::exception& e) {
     WriteLog(kFormattingEx + "Exception: " + e.what());
@@ -244,7 +246,7 @@ bool TJournal0::FormattingChangeIndex(TEventData& event, const TEvent& descripti
       "[TJournal0.FormattingChangeIndex] Index=" + std::to_string(index) + " ";
   const TDictIndex* variable = nullptr;
   try {
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
+    event.ExData.Create();
     variable = dicts_.Dictionary ? dicts_.Dictionary->GetDict(index) : nullptr;
     if (!variable) {
       WriteLog(prefix + " Индекс:" + std::to_string(index) + " отсутствует в словаре.");
@@ -254,12 +256,12 @@ bool TJournal0::FormattingChangeIndex(TEventData& event, const TEvent& descripti
     WriteLog(prefix + "Обработка индекса. Exception: " + e.what());
     return false;
   }
-  event.Name += " [" + variable->VariableName + "]";
+  event.Name = texts_.Text(std::string(event.Name) + " [" + variable->VariableName + "]");
   if (ChangeWithoutValues(*variable)) return true;
   // This version keeps no entry for the index itself.
   const TVocFormat* formats = dicts_.VocFormat.get();
-  AddChangeValue(event, description, 1, index, record.Before, *variable, formats, prefix);
-  AddChangeValue(event, description, 2, index, record.After, *variable, formats, prefix);
+  AddChangeValue(event, description, 1, index, record.Before, *variable, formats, prefix, texts_);
+  AddChangeValue(event, description, 2, index, record.After, *variable, formats, prefix, texts_);
   return true;
 }
 
@@ -307,8 +309,8 @@ void TJournal0::DecodeErrorMsg(SessionContext& ctx) {
       for (const TJrnStop& stop : stops_) {
         if (!SameMoment(stop.Time, event->DateTime)) continue;
         if (!stop.Name.empty()) {
-          event->Name = Format("%s:[%s] %8.2f", event->Name.c_str(), stop.Name.c_str(),
-                               static_cast<double>(stop.Value));
+          event->Name = ctx.Events.Text(Format("%s:[%s] %8.2f", std::string(event->Name).c_str(),
+                                               stop.Name.c_str(), static_cast<double>(stop.Value)));
         }
         break;
       }

@@ -80,6 +80,7 @@ class TJournal0 {
 
   TDictionaries& dicts_;
   TEventKeys keys_;
+  TDecoderTexts texts_;
   std::array<TParsedEvent, kSlots> events_{};
   std::vector<TJrnStop> stops_;
 };

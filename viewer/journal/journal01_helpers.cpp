@@ -18,15 +18,15 @@ uint32_t ReadLE(std::span<const uint8_t> bytes, size_t pos, size_t n) {
   return v;
 }
 
-std::string TEventKeys::Free(const TJournalCollection& journal, TDateTime t) {
-  auto key = [t](int n) { return DateTimeKey(t + n * kOneMillisecond); };
+TEventKey TEventKeys::Free(const TJournalCollection& journal, TDateTime t) {
+  auto key = [t](int n) { return TEventKey::Time(t + n * kOneMillisecond); };
   int& next = next_[std::bit_cast<uint64_t>(t)];
   // Every key below the remembered one was taken then and still is, unless the journal
   // was emptied since.
   if (next <= 1 || !journal.Find(key(next - 1))) next = 1;
   // Each candidate tried is a key the journal holds, so this ends within Count() + 1.
   for (;; ++next) {
-    std::string candidate = key(next);
+    const TEventKey candidate = key(next);
     if (!journal.Find(candidate)) {
       ++next;
       return candidate;
@@ -34,12 +34,12 @@ std::string TEventKeys::Free(const TJournalCollection& journal, TDateTime t) {
   }
 }
 
-std::unique_ptr<TEventData> NewJournalEvent(uint32_t code, TDateTime t, std::string key,
-                                            TEvent& description) {
-  auto event = std::make_unique<TEventData>(0.0f);
+TEventData* NewJournalEvent(TEventStore& store, uint32_t code, TDateTime t, TEventKey key,
+                            TEvent& description) {
+  TEventData* event = store.NewEvent(0.0f);
   event->Code = code;
   event->DateTime = t + kOneMillisecond;
-  event->Key = std::move(key);
+  event->Key = key;
   event->Color = description.Color;
   event->Stop = description.Stop;
   if (description.Stop == 1) ++description.Counter;
@@ -47,13 +47,13 @@ std::unique_ptr<TEventData> NewJournalEvent(uint32_t code, TDateTime t, std::str
 }
 
 void AddEventValue(TEventData& event, const TExEvent& ex, std::span<const uint8_t> bytes,
-                   const TVocFormat* formats) {
+                   const TVocFormat* formats, const TDecoderTexts& texts) {
   std::array<uint8_t, 4> raw{};
   std::copy_n(bytes.begin(), std::min<size_t>(bytes.size(), raw.size()), raw.begin());
-  std::string text =
-      formats ? formats->FormattingEvent(ex.VFormat, ex.Type, RawWord(raw), event.Code) : "?";
-  if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
-  event.ExData->Add(ex.Key(), std::make_unique<TExData>(ex.Name, std::move(text), raw, ex.Ed));
+  const std::string_view text =
+      formats ? texts.Text(formats->FormattingEvent(ex.VFormat, ex.Type, RawWord(raw), event.Code))
+              : "?";
+  event.ExData.Add(TExData(ex.Name, text, raw, ex.Ed, static_cast<uint32_t>(ex.Num)));
 }
 
 bool ChangeWithoutValues(const TDictIndex& variable) {
@@ -62,22 +62,20 @@ bool ChangeWithoutValues(const TDictIndex& variable) {
 
 void AddChangeValue(TEventData& event, const TEvent& description, int which, int32_t index,
                     uint32_t value, const TDictIndex& variable, const TVocFormat* formats,
-                    const std::string& prefix) {
+                    const std::string& prefix, const TDecoderTexts& texts) {
   try {
-    std::string name, key, text;
+    std::string_view name, text;
+    uint32_t number = 0;
     if (const TExEvent* ex = description.ExEvent(which)) {
       name = ex->Name;
-      key = ex->Key();
-      text = formats ? formats->FormattingIndex(index, TRawValue(value)) : "?";
+      number = static_cast<uint32_t>(ex->Num);
+      text = formats ? texts.Text(formats->FormattingIndex(index, TRawValue(value))) : "?";
     } else {
       name = "???????";
-      key = Format("%5.5u", static_cast<unsigned>(which));
-      text = Format("0x%x", value);
+      number = static_cast<uint32_t>(which);
+      text = texts.Text(Format("0x%x", value));
     }
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
-    event.ExData->Add(std::move(key),
-                      std::make_unique<TExData>(std::move(name), std::move(text), RawBytes(value),
-                                                variable.VariableEd));
+    event.ExData.Add(TExData(name, text, RawBytes(value), variable.VariableEd, number));
   } catch (const std::exception& e) {
     WriteLog(prefix +
              (which == 1 ? "Обработка Befor. Exception: " : "Обработка After. Exception: ") +

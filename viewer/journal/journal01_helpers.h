@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "journal/event_data.h"
+#include "journal/event_store.h"
 #include "journal/journal_collection.h"
 #include "session/date_time.h"
 
@@ -54,22 +55,22 @@ inline std::array<uint8_t, 4> RawBytes(uint32_t word) {
 // a journal emptied behind its back is noticed and searched from the start).
 class TEventKeys {
  public:
-  std::string Free(const TJournalCollection& journal, TDateTime t);
+  TEventKey Free(const TJournalCollection& journal, TDateTime t);
   void Reset() { next_.clear(); }
 
  private:
   std::unordered_map<uint64_t, int> next_;
 };
 
-// A new journal event with all values 0, stamped t + 1 ms, under key, with the
-// description's colour and stop value; a stop value of 1 counts in the description.
-std::unique_ptr<TEventData> NewJournalEvent(uint32_t code, TDateTime t, std::string key,
-                                            TEvent& description);
+// A new journal event in the store with all values 0, stamped t + 1 ms, under key, with
+// the description's colour and stop value; a stop value of 1 counts in the description.
+TEventData* NewJournalEvent(TEventStore& store, uint32_t code, TDateTime t, TEventKey key,
+                            TEvent& description);
 
 // Adds an extra value taken from bytes (its size; Raw keeps the low four of a wider one),
 // formatted by the format vocabulary, under the extra value's number.
 void AddEventValue(TEventData& event, const TExEvent& ex, std::span<const uint8_t> bytes,
-                   const TVocFormat* formats);
+                   const TVocFormat* formats, const TDecoderTexts& texts);
 
 // The "FORMAT_S" format or the IgnoreEvent3 flag: a change shown without values.
 bool ChangeWithoutValues(const TDictIndex& variable);
@@ -80,6 +81,6 @@ bool ChangeWithoutValues(const TDictIndex& variable);
 // An exception logs prefix + "Обработка Befor. Exception: " (or "After") + message.
 void AddChangeValue(TEventData& event, const TEvent& description, int which, int32_t index,
                     uint32_t value, const TDictIndex& variable, const TVocFormat* formats,
-                    const std::string& prefix);
+                    const std::string& prefix, const TDecoderTexts& texts);
 
 }  // namespace kalmet

@@ -78,10 +78,12 @@ bool TJournal1::ParseEvent(SessionContext& ctx, TSlot& record) {
     const TDateTime t = DecDateTime(std::span<const uint8_t>(clock), 5);
     if (t == 0) return false;
 
-    auto event = NewJournalEvent(code, t, keys_.Free(ctx.Journal, t), *description);
+    const TDecoderTexts::TScope scope(texts_, ctx.Events);
+    TEventData* event =
+        NewJournalEvent(ctx.Events, code, t, keys_.Free(ctx.Journal, t), *description);
     if (Formatting(*event, *description, record)) {
-      std::string key = event->Key;
-      ctx.Journal.Add(std::move(key), std::move(event));
+      ctx.Events.Seal(*event);
+      ctx.Journal.Add(event->Key, event);
     }
     return true;
   } catch (const std::exception& e) {
@@ -99,7 +101,7 @@ bool TJournal1::Formatting(TEventData& event, const TEvent& description, const T
 
 bool TJournal1::FormattingEx(TEventData& event, const TEvent& description, const TSlot& record) {
   try {
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
+    event.ExData.Create();
     const std::span<const uint8_t> data(record.data() + kDataOffset, kDataSize);
     size_t position = 0;
     for (const TExEvent& ex : description.ExEvents) {
@@ -111,10 +113,10 @@ bool TJournal1::FormattingEx(TEventData& event, const TEvent& description, const
         continue;
       }
       // Raw holds four bytes: a wider value keeps its low four.
-      AddEventValue(event, ex, data.subspan(position, size), dicts_.VocFormat.get());
+      AddEventValue(event, ex, data.subspan(position, size), dicts_.VocFormat.get(), texts_);
       position += size;
     }
-    event.ExData->Sort();
+    event.ExData.Sort();
     return true;
   } catch (const std::exception& e) {
     WriteLog(kFormattingEx + "Exception: " + e.what());
@@ -138,22 +140,21 @@ bool TJournal1::FormattingChangeIndex(TEventData& event, const TEvent& descripti
     WriteLog(prefix + "Обработка индекса. Exception: " + e.what());
     return false;
   }
-  event.Name += " [" + variable->VariableName + "]";
+  event.Name = texts_.Text(std::string(event.Name) + " [" + variable->VariableName + "]");
   if (ChangeWithoutValues(*variable)) return true;
 
-  if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
+  event.ExData.Create();
   try {
-    event.ExData->Add(
-        description.ExEvents.front().Key(),
-        std::make_unique<TExData>("", "", RawBytes(static_cast<uint32_t>(index)), ""));
+    event.ExData.Add(TExData("", "", RawBytes(static_cast<uint32_t>(index)), "",
+                             static_cast<uint32_t>(description.ExEvents.front().Num)));
   } catch (const std::exception& e) {
     WriteLog(prefix + "Обработка Index. Exception: " + e.what());
   }
   const TVocFormat* formats = dicts_.VocFormat.get();
   AddChangeValue(event, description, 1, index, ReadLE(record, kDataOffset, 4), *variable, formats,
-                 prefix);
+                 prefix, texts_);
   AddChangeValue(event, description, 2, index, ReadLE(record, kDataOffset + 4, 4), *variable,
-                 formats, prefix);
+                 formats, prefix, texts_);
   return true;
 }
 

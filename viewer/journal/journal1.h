@@ -41,6 +41,7 @@ class TJournal1 {
 
   TDictionaries& dicts_;
   TEventKeys keys_;
+  TDecoderTexts texts_;
   std::array<TSlot, kSlots> slots_{};
 };
 

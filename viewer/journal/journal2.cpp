@@ -36,10 +36,6 @@ bool Fits(size_t position, size_t size, TJournal2::TBytes data) {
   return position <= data.size() && size <= data.size() - position;
 }
 
-std::string ExKey(int32_t number) {
-  return Format("%5.5u", static_cast<unsigned>(number));
-}
-
 std::string CodeText(const char* mask, uint32_t code) {
   return Format(mask, static_cast<unsigned>(code));
 }
@@ -54,13 +50,13 @@ TEvent* Describe(const TDictionaries& dicts, uint32_t code) {
 
 }  // namespace
 
-TGraphIndex::TGraphIndex(const TOwnedList<TEventData>& graph) {
+TGraphIndex::TGraphIndex(const TEventList& graph) {
   map_.reserve(size_t(graph.Count()));
-  for (int i = 0; i < graph.Count(); ++i) map_.emplace(graph.Key(i), graph.Object(i));
+  for (int i = 0; i < graph.Count(); ++i) map_.emplace(graph.Key(i).Value(), graph.Object(i));
 }
 
-TEventData* TGraphIndex::Find(const std::string& key) const {
-  auto it = map_.find(key);
+TEventData* TGraphIndex::Find(TEventKey key) const {
+  auto it = map_.find(key.Value());
   return it == map_.end() ? nullptr : it->second;
 }
 
@@ -124,25 +120,21 @@ bool TJournal2::ParsingEvent(SessionContext& ctx, uint32_t number, uint32_t time
       WriteLog(kPrefix + CodeText("Событие с кодом 0x%X не описано в словаре событий", code));
       return false;
     }
-    auto event = std::make_unique<TEventData>(0.0f);
+    // The record is made in the session's store; one that fails to format stays unused
+    // there until the session is closed.
+    const TDecoderTexts::TScope scope(texts_, ctx.Events);
+    TEventData* event = ctx.Events.NewEvent(0.0f);
     event->Code = code;
     event->DateTime = RecordTime(time);
-    event->Key = RecordKey(number);
+    event->Key = TEventKey::Record(number);
     event->Color = description->Color;
     event->Stop = description->Stop;
     if (description->Stop == 1) ++description->Counter;
     if (Formatting(*event, *description, data)) {
-      const std::string key = event->Key;
-      const bool journal = InGroup(dicts_, 13, code);
-      if (InGroup(dicts_, 14, code)) {
-        // The record itself goes to the last list that takes it; the others get copies.
-        if (journal) {
-          if (auto copy = event->Clone()) ctx.slTrasser.Add(key, std::move(copy));
-        } else {
-          ctx.slTrasser.Add(key, std::move(event));
-        }
-      }
-      if (journal) ctx.Journal.Add(key, std::move(event));
+      ctx.Events.Seal(*event);
+      // One record, shared by the journal and the trace list.
+      if (InGroup(dicts_, 14, code)) ctx.slTrasser.Add(event->Key, event);
+      if (InGroup(dicts_, 13, code)) ctx.Journal.Add(event->Key, event);
     }
     return true;
   } catch (const std::exception& e) {
@@ -162,21 +154,23 @@ bool TJournal2::FormattingEx(TEventData& event, const TEvent& description, TByte
   static const std::string kPrefix = "[TJournal2.FormattingEx] ";
   const uint32_t code = event.Code;
   try {
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
+    event.ExData.Create();
     const TKsuVocFormat* formats = dicts_.KsuVocFormat.get();
     size_t position = 0;
     for (const TExEvent& ex : description.ExEvents) {
       const size_t size = SizeOf(ex.Size);
-      const TKsuFormat* format = formats ? formats->GetFormat(ex.VFormat) : nullptr;
+      const TKsuFormat* format = !formats                   ? nullptr
+                                 : ex.FormatList == formats ? ex.Format
+                                                            : formats->GetFormat(ex.VFormat);
       if (!format) {
         WriteLog(kPrefix + CodeText("Для события 0x%X неправильно описан формат.", code));
         position += size;
         continue;
       }
-      std::string text;
+      std::string_view text;
       std::array<uint8_t, 4> raw{};
       if (format->Kind == 2) {
-        text = FormattingString(ex.Size, position, data);
+        text = Text(FormattingString(ex.Size, position, data));
         position += size;
       } else {
         const int typeSize = GetSize(ex.Type);
@@ -204,10 +198,10 @@ bool TJournal2::FormattingEx(TEventData& event, const TEvent& description, TByte
         text = "????";
         switch (format->Kind) {
           case 1:
-            text = formats->FormatEventValue(*format, uint32_t(value));
+            text = Text(formats->FormatEventValue(*format, uint32_t(value)));
             break;
           case 3:
-            text = formats->FormatCombo(*format, uint32_t(value), code);
+            text = Text(formats->FormatCombo(*format, uint32_t(value), code));
             break;
           case 4:
             formats->FormatBitMask(*format, uint32_t(value), event, code);
@@ -218,9 +212,9 @@ bool TJournal2::FormattingEx(TEventData& event, const TEvent& description, TByte
         }
         if (format->Kind == 4) continue;
       }
-      event.ExData->Add(ExKey(ex.Num), std::make_unique<TExData>(ex.Name, text, raw, ex.Ed));
+      event.ExData.Add(TExData(ex.Name, text, raw, ex.Ed, uint32_t(ex.Num)));
     }
-    event.ExData->Sort();
+    event.ExData.Sort();
     return true;
   } catch (const std::exception& e) {
     WriteLog(kPrefix + "Exception: " + e.what());
@@ -250,14 +244,12 @@ bool TJournal2::FormattingChangeIndex(TEventData& event, const TEvent& descripti
     position += size;
     return true;
   };
-  auto add = [&](const TExEvent& ex, std::string name, std::string text, uint64_t value,
-                 std::string ed) {
-    if (!event.ExData) event.ExData = std::make_unique<TOwnedList<TExData>>();
-    event.ExData->Add(ExKey(ex.Num), std::make_unique<TExData>(std::move(name), std::move(text),
-                                                               RawOf(value), std::move(ed)));
+  auto add = [&](const TExEvent& ex, std::string_view name, std::string_view text, uint64_t value,
+                 std::string_view ed) {
+    event.ExData.Add(TExData(name, text, RawOf(value), ed, uint32_t(ex.Num)));
   };
   auto done = [&] {
-    if (event.ExData) event.ExData->Sort();
+    if (event.ExData) event.ExData.Sort();
     return true;
   };
 
@@ -272,7 +264,7 @@ bool TJournal2::FormattingChangeIndex(TEventData& event, const TEvent& descripti
       WriteLog(kPrefix + " Индекс:" + std::to_string(index) + " отсутствует в словаре.");
       return false;
     }
-    event.Name += " [" + variable->VariableName + "]";
+    event.Name = Text(std::string(event.Name) + " [" + variable->VariableName + "]");
     if (variable->VariableFormat == "FORMAT_S" || variable->IgnoreEvent3) return done();
     add(first, "", "", uint32_t(index), "");
   } catch (const std::exception& e) {
@@ -284,9 +276,9 @@ bool TJournal2::FormattingChangeIndex(TEventData& event, const TEvent& descripti
     try {
       uint64_t value = 0;
       if (!take(*detail, value)) return false;
-      const std::string name(Trim(detail->Name));
+      const std::string_view name = Trim(detail->Name);
       if (!name.empty())
-        add(*detail, name, std::to_string(value & 0xFF), value, variable->VariableEd);
+        add(*detail, name, Text(std::to_string(value & 0xFF)), value, variable->VariableEd);
     } catch (const std::exception& e) {
       WriteLog(kPrefix + e.what());
     }
@@ -305,7 +297,7 @@ bool TJournal2::FormattingChangeIndex(TEventData& event, const TEvent& descripti
       const std::string text =
           dicts_.VocFormat ? dicts_.VocFormat->FormattingIndex(index, TRawValue(uint32_t(value)))
                            : std::string();
-      add(*ex, std::string(Trim(ex->Name)), text, value, variable->VariableEd);
+      add(*ex, Trim(ex->Name), Text(text), value, variable->VariableEd);
     } catch (const std::exception& e) {
       WriteLog(kPrefix + stages[k] + e.what());
     }
@@ -322,7 +314,7 @@ bool TJournal2::ParsingGraph(SessionContext& ctx, uint32_t number, uint32_t time
       WriteLog(kPrefix + CodeText("График с кодом 0x%X не описан в словаре событий", code));
       return false;
     }
-    std::string key = RecordKey(number);
+    const TEventKey key = TEventKey::Record(number);
     TEventData* sample = nullptr;
     if (index) {
       sample = index->Find(key);
@@ -330,12 +322,11 @@ bool TJournal2::ParsingGraph(SessionContext& ctx, uint32_t number, uint32_t time
       sample = ctx.slGraph.Object(ctx.slGraph.IndexOf(key));
     }
     if (!sample || sample->GraphPoint == 0) {
-      auto created = std::make_unique<TEventData>(std::numeric_limits<float>::infinity());
-      created->DateTime = RecordTime(time);
-      created->Key = key;
-      created->GraphPoint = 1;
-      sample = created.get();
-      ctx.slGraph.Add(key, std::move(created));
+      sample = ctx.Events.NewSample(std::numeric_limits<float>::infinity());
+      sample->DateTime = RecordTime(time);
+      sample->Key = key;
+      sample->GraphPoint = 1;
+      ctx.slGraph.Add(key, sample);
       if (index && !index->Find(key)) index->Add(key, sample);
     }
     const TExEvent* value = description->ExEvent(0);

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "journal/event_data.h"
+#include "journal/event_store.h"
 
 namespace kalmet {
 
@@ -21,12 +24,12 @@ struct TEvent;
 class TGraphIndex {
  public:
   // Indexes the samples already in the list (the first entry of each key).
-  explicit TGraphIndex(const TOwnedList<TEventData>& graph);
-  TEventData* Find(const std::string& key) const;
-  void Add(const std::string& key, TEventData* sample) { map_.emplace(key, sample); }
+  explicit TGraphIndex(const TEventList& graph);
+  TEventData* Find(TEventKey key) const;
+  void Add(TEventKey key, TEventData* sample) { map_.emplace(key.Value(), sample); }
 
  private:
-  std::unordered_map<std::string, TEventData*> map_;
+  std::unordered_map<uint64_t, TEventData*> map_;
 };
 
 class TJournal2 {
@@ -50,7 +53,8 @@ class TJournal2 {
   bool ParsingGraph(SessionContext& ctx, uint32_t number, uint32_t time, uint16_t code, TBytes data,
                     TGraphIndex* index = nullptr);
 
-  // Names the event and decodes its extra values.
+  // Names the event and decodes its extra values; texts go to the store of the session
+  // being parsed (or, called alone, to the decoder's own).
   bool Formatting(TEventData& event, const TEvent& description, TBytes data) const;
   bool FormattingEx(TEventData& event, const TEvent& description, TBytes data) const;
   bool FormattingChangeIndex(TEventData& event, const TEvent& description, TBytes data) const;
@@ -59,7 +63,10 @@ class TJournal2 {
   static std::string FormattingString(int32_t size, size_t position, TBytes data);
 
  private:
+  std::string_view Text(std::string_view text) const { return texts_.Text(text); }
+
   TDictionaries& dicts_;
+  TDecoderTexts texts_;
 };
 
 }  // namespace kalmet

@@ -2,36 +2,36 @@
 
 #include <algorithm>
 
-#include "session/delphi_text.h"
-
 namespace kalmet {
 
 TEventData* TJournalCollection::GetEvent(int i) const {
-  return i >= 0 && i < Count() ? items_[static_cast<size_t>(i)].second.get() : nullptr;
+  return i >= 0 && i < Count() ? items_[static_cast<size_t>(i)].second : nullptr;
 }
 
-const std::string& TJournalCollection::GetKey(int i) const {
-  static const std::string kEmpty;
-  return i >= 0 && i < Count() ? items_[static_cast<size_t>(i)].first : kEmpty;
+TEventKey TJournalCollection::GetKey(int i) const {
+  return i >= 0 && i < Count() ? items_[static_cast<size_t>(i)].first : TEventKey();
 }
 
-void TJournalCollection::Add(std::string key, std::unique_ptr<TEventData> event) {
+void TJournalCollection::Add(TEventKey key, std::unique_ptr<TEventData> event) {
+  Add(key, event.get());
+  adopted_.push_back(std::move(event));
+}
+
+void TJournalCollection::Add(TEventKey key, TEventData* event) {
   // Decoders add mostly in key order, so the common case appends.
   auto pos = items_.end();
-  if (!items_.empty() && CompareText(items_.back().first, key) > 0) {
-    pos = std::upper_bound(
-        items_.begin(), items_.end(), key,
-        [](const std::string& k, const auto& item) { return CompareText(k, item.first) < 0; });
+  if (!items_.empty() && items_.back().first > key) {
+    pos = std::upper_bound(items_.begin(), items_.end(), key,
+                           [](TEventKey k, const auto& item) { return k < item.first; });
   }
-  items_.emplace(pos, std::move(key), std::move(event));
+  items_.emplace(pos, key, event);
 }
 
-TEventData* TJournalCollection::Find(const std::string& key) const {
-  auto it = std::lower_bound(
-      items_.begin(), items_.end(), key,
-      [](const auto& item, const std::string& k) { return CompareText(item.first, k) < 0; });
-  if (it == items_.end() || CompareText(it->first, key) != 0) return nullptr;
-  return it->second.get();
+TEventData* TJournalCollection::Find(TEventKey key) const {
+  auto it = std::lower_bound(items_.begin(), items_.end(), key,
+                             [](const auto& item, TEventKey k) { return item.first < k; });
+  if (it == items_.end() || it->first != key) return nullptr;
+  return it->second;
 }
 
 void TJournalCollection::ResetWork() {
@@ -40,8 +40,13 @@ void TJournalCollection::ResetWork() {
   StartCount = 0;
 }
 
+void TJournalCollection::Forget() {
+  items_.clear();
+  adopted_.clear();
+}
+
 void TJournalCollection::Clear() {
-  while (!items_.empty()) items_.pop_back();
+  Forget();
   if (ResetDescriptionCounters) ResetDescriptionCounters();
   ResetWork();
 }

@@ -15,14 +15,18 @@ class TJournalCollection {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
   TEventData* GetEvent(int i) const;
-  const std::string& GetKey(int i) const;
-  // Inserts at the sorted position, after existing equal keys; takes ownership.
-  void Add(std::string key, std::unique_ptr<TEventData> event);
-  TEventData* Find(const std::string& key) const;
+  TEventKey GetKey(int i) const;
+  // Inserts at the sorted position, after existing equal keys. The record belongs to the
+  // session's store; one handed over alone (fixtures) is kept by the collection.
+  void Add(TEventKey key, TEventData* event);
+  void Add(TEventKey key, std::unique_ptr<TEventData> event);
+  TEventData* Find(TEventKey key) const;
   void ResetWork();
-  // Frees every record (last to first), resets the vocabularies' counters through the
-  // registered reset, then the work counters.
+  // Drops every record, resets the vocabularies' counters through the registered reset,
+  // then the work counters.
   void Clear();
+  // Drops the records only (their store is being cleared).
+  void Forget();
 
   // Called by Clear to zero the event descriptions' counters (set by the vocabularies).
   std::function<void()> ResetDescriptionCounters;
@@ -32,7 +36,8 @@ class TJournalCollection {
   uint32_t StartCount = 0;
 
  private:
-  std::vector<std::pair<std::string, std::unique_ptr<TEventData>>> items_;
+  std::vector<std::pair<TEventKey, TEventData*>> items_;
+  std::vector<std::unique_ptr<TEventData>> adopted_;
 };
 
 }  // namespace kalmet

@@ -1,5 +1,6 @@
 #include "journal/journal_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dictionaries/format_mask.h"
@@ -130,6 +131,9 @@ void TJournalRows::Build(const SessionContext& ctx, TJournalMode mode, TJournalO
   columns_ = ColumnsOf(layout_);
   lower = Trim(lower);
   upper = Trim(upper);
+  // Bounds are texts of any kind: keys are spelled out only when there are bounds.
+  const bool bounded = !lower.empty() || !upper.empty();
+  auto inRange = [&](TEventKey key) { return !bounded || KeyInRange(key.Text(), lower, upper); };
   const bool oldestFirst = order == TJournalOrder::kOldestFirst;
   const char* where = nullptr;
   try {
@@ -140,7 +144,7 @@ void TJournalRows::Build(const SessionContext& ctx, TJournalMode mode, TJournalO
       for (int k = 0; k < n; ++k) {
         const int i = oldestFirst ? k : n - 1 - k;
         const TEventData* r = ctx.slJournal.Object(i);
-        if (r && KeyInRange(ctx.slJournal.Key(i), lower, upper)) rows_.push_back(r);
+        if (r && inRange(ctx.slJournal.Key(i))) rows_.push_back(r);
       }
     } else {
       const bool stops = mode == TJournalMode::kStops;
@@ -151,8 +155,7 @@ void TJournalRows::Build(const SessionContext& ctx, TJournalMode mode, TJournalO
       for (int k = 0; k < n; ++k) {
         const int i = oldestFirst ? k : n - 1 - k;
         const TEventData* r = ctx.Journal.GetEvent(i);
-        if (!r || !KeyInRange(ctx.Journal.GetKey(i), lower, upper)) continue;
-        if (stops && r->Color != kStopColor) continue;
+        if (!r || (stops && r->Color != kStopColor) || !inRange(ctx.Journal.GetKey(i))) continue;
         rows_.push_back(r);
       }
     }
@@ -174,7 +177,7 @@ std::string TJournalRows::Cell(int row, int column) const {
   const TEventData* r = Record(row);
   if (!r) return {};
   if (column == 0) return JournalTimeText(r->DateTime);
-  if (IsEvent(*r)) return column == 1 ? r->Name : std::string();
+  if (IsEvent(*r)) return column == 1 ? std::string(r->Name) : std::string();
   return SampleCell(layout_, *r, column);
 }
 
@@ -204,25 +207,74 @@ std::string TJournalRows::ChildText(int row, int child) const {
   return ex ? ex->DisplayText() : std::string();
 }
 
-int TJournalRows::SeekNode(std::string_view key, uint32_t code) const {
+int TJournalRows::SeekNode(TEventKey key, uint32_t code) const {
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i]->Key == key && rows_[i]->Code == code) return static_cast<int>(i);
   }
   return -1;
 }
 
+namespace {
+
+// A ".Z5K" session's journal: its events with the measurement slices merged in by time
+// (a slice before the events of a later moment). The controller's graph samples stay out:
+// they belong to the archive graphs, and their values are not measurement values. In a
+// time-keyed journal a slice stands under the key of its moment, so that fragment bounds
+// and the order of the keys agree; a protocol-2 journal keeps record numbers as keys.
+void MergeMeasurementJournal(SessionContext& ctx) {
+  const TJournalCollection& journal = ctx.Journal;
+  std::vector<std::pair<TEventKey, TEventData*>> slices;
+  slices.reserve(static_cast<size_t>(ctx.slMeasurement.Count()));
+  for (int i = 0; i < ctx.slMeasurement.Count(); ++i) {
+    TEventData* s = ctx.slMeasurement.Object(i);
+    slices.emplace_back(ctx.iProtocol == 2 ? s->Key : TEventKey::Time(s->DateTime), s);
+  }
+  const auto earlier = [](const auto& a, const auto& b) {
+    return a.second->DateTime < b.second->DateTime;
+  };
+  if (!std::is_sorted(slices.begin(), slices.end(), earlier)) {
+    std::stable_sort(slices.begin(), slices.end(), earlier);
+  }
+  ctx.slJournal.Reserve(static_cast<size_t>(journal.Count()) + slices.size());
+  int j = 0;
+  size_t m = 0;
+  while (j < journal.Count() || m < slices.size()) {
+    if (m == slices.size() ||
+        (j < journal.Count() && !(slices[m].second->DateTime < journal.GetEvent(j)->DateTime))) {
+      ctx.slJournal.Add(journal.GetKey(j), journal.GetEvent(j));
+      ++j;
+    } else {
+      ctx.slJournal.Add(slices[m].first, slices[m].second);
+      ++m;
+    }
+  }
+}
+
+}  // namespace
+
 void BuildJournal(SessionContext& ctx) {
   ctx.slGraph.Sort();
   ctx.slTrasser.Sort();
   ctx.slJournal.Clear();
-  ctx.slJournal.Reserve(static_cast<size_t>(ctx.Journal.Count() + ctx.slGraph.Count()));
-  for (int i = 0; i < ctx.Journal.Count(); ++i) {
-    ctx.slJournal.Add(ctx.Journal.GetKey(i), ctx.Journal.GetEvent(i));
+  const TJournalCollection& journal = ctx.Journal;
+  if (ctx.bZ5K) {
+    MergeMeasurementJournal(ctx);
+    return;
   }
-  for (int i = 0; i < ctx.slGraph.Count(); ++i) {
-    ctx.slJournal.Add(ctx.slGraph.Key(i), ctx.slGraph.Object(i));
+  // Both sources are in key order: merge them, the journal's entry first of equal keys
+  // (as appending the journal, then the samples, and sorting stably would).
+  const TEventList& graph = ctx.slGraph;
+  ctx.slJournal.Reserve(static_cast<size_t>(journal.Count() + graph.Count()));
+  int j = 0, g = 0;
+  while (j < journal.Count() || g < graph.Count()) {
+    if (g == graph.Count() || (j < journal.Count() && !(graph.Key(g) < journal.GetKey(j)))) {
+      ctx.slJournal.Add(journal.GetKey(j), journal.GetEvent(j));
+      ++j;
+    } else {
+      ctx.slJournal.Add(graph.Key(g), graph.Object(g));
+      ++g;
+    }
   }
-  ctx.slJournal.Sort();
 }
 
 }  // namespace kalmet

@@ -56,7 +56,7 @@ class TJournalRows {
   std::string ChildText(int row, int child) const;
 
   // The first row showing the record with this key and code, or -1.
-  int SeekNode(std::string_view key, uint32_t code) const;
+  int SeekNode(TEventKey key, uint32_t code) const;
 
   // Layout of a session; the columns of a layout.
   static TJournalLayout LayoutOf(const SessionContext& ctx);
@@ -74,7 +74,8 @@ class TJournalRows {
 std::string JournalTimeText(double dateTime);
 
 // Steps 9 and 10 of opening a session: sorts slGraph and slTrasser and builds slJournal
-// from the journal collection and slGraph, sorted by key.
+// from the journal collection and slGraph, sorted by key; for a ".Z5K" session from the
+// journal collection and the measurement slices, merged by time.
 void BuildJournal(SessionContext& ctx);
 
 }  // namespace kalmet

@@ -10,18 +10,21 @@
 namespace kalmet {
 namespace {
 
-std::string TraceName(const TDictionaries& dicts, uint32_t code, uint32_t index,
-                      uint32_t priority) {
+// The record's name: the description's own, or a text made in the store.
+std::string_view TraceName(TEventStore& store, const TDictionaries& dicts, uint32_t code,
+                           uint32_t index, uint32_t priority) {
   const TEvent* description = dicts.VocEvent ? dicts.VocEvent->SeekEvent(code) : nullptr;
-  if (!description) return Format("Неизвестное событие [Код: 0x%x]", code);
+  if (!description) return store.Text(Format("Неизвестное событие [Код: 0x%x]", code));
   const std::string& name = description->Name;
-  if (code == 32) return name + "  [" + std::to_string(index) + "]";
+  if (code == 32) return store.Text(name + "  [" + std::to_string(index) + "]");
   if (code >= 96 && code <= 98) {
     const TDictIndex* variable = dicts.Dictionary->GetDict(static_cast<int32_t>(index));
-    return name + "  Индекс = " + std::to_string(index) + " [" +
-           (variable ? variable->VariableName : Format("[0x%x]", index)) + "]";
+    return store.Text(name + "  Индекс = " + std::to_string(index) + " [" +
+                      (variable ? variable->VariableName : Format("[0x%x]", index)) + "]");
   }
-  if (code >= 114 && code <= 117) return name + "  Приоритет: " + std::to_string(priority);
+  if (code >= 114 && code <= 117) {
+    return store.Text(name + "  Приоритет: " + std::to_string(priority));
+  }
   return name;
 }
 
@@ -54,12 +57,11 @@ bool JrnTrasser(SessionContext& ctx, const TDictionaries& dicts, int codeWidth,
       position += 9;
       if (t == 0) continue;
 
-      auto record = std::make_unique<TEventData>(0.0f);
+      TEventData* record = ctx.Events.NewEvent(0.0f);
       record->DateTime = t + kOneMillisecond;
-      record->Key = DateTimeKey(record->DateTime);
-      record->Name = TraceName(dicts, code, index, priority);
-      std::string key = record->Key;
-      ctx.slTrasser.Add(std::move(key), std::move(record));
+      record->Key = TEventKey::Time(record->DateTime);
+      record->Name = TraceName(ctx.Events, dicts, code, index, priority);
+      ctx.slTrasser.Add(record->Key, record);
     }
     return true;
   } catch (const std::exception& e) {

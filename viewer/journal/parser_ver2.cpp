@@ -44,7 +44,6 @@ bool TParserVer2::Parsing(SessionContext& ctx) {
 void TParserVer2::Clear() {
   descriptors_.clear();
   blocks_.clear();
-  unpacked_.clear();
   wrap_.clear();
 }
 
@@ -115,7 +114,8 @@ bool TParserVer2::LoadJournal(SessionContext& ctx) {
 bool TParserVer2::UnpackJournal(SessionContext& ctx) {
   static const std::string kPrefix = "[TParserVer2.UnpackJournal] ";
   records_.clear();
-  unpacked_.clear();
+  delivered_.clear();
+  bytes_.clear();
   try {
     // The image is the pieces joined in order. The library takes at most 255 blocks of
     // at most 65535 bytes, so longer pieces are cut into several blocks, and when that
@@ -151,6 +151,9 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
         0) {
       return false;
     }
+    // The library keeps a copy of the image: the pieces are not needed any more.
+    std::vector<TData>().swap(blocks_);
+    TData().swap(joined);
     if (trelbo_.JournalOpen(nullptr) != 0) return false;
 
     std::vector<uint8_t> buffer(TTrelbo::kMaxRecordLength);
@@ -159,14 +162,16 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
     uint16_t length = TTrelbo::kMaxRecordLength;
     int32_t result = trelbo_.JournalReadFirst(label, &code, buffer.data(), &length);
     while (result == 0) {
-      auto record = std::make_unique<TJournalData>();
-      record->Label[0] = label[0];
-      record->Label[1] = label[1];
-      record->Code = code;
-      record->Len = length;
-      record->Data.assign(buffer.begin(), buffer.begin() + length);
-      unpacked_.push_back({{label[0], label[1]}, record.get()});
-      records_.push_back({label[0], std::move(record)});
+      TJournalData record;
+      record.Label[0] = label[0];
+      record.Label[1] = label[1];
+      record.Code = code;
+      record.Len = length;
+      record.Offset = static_cast<uint32_t>(bytes_.size());
+      record.Delivered = label[0];
+      bytes_.insert(bytes_.end(), buffer.begin(), buffer.begin() + length);
+      records_.push_back({label[0], static_cast<uint32_t>(delivered_.size())});
+      delivered_.push_back(record);
       ctx.Host.Pump();
       length = TTrelbo::kMaxRecordLength;
       result = trelbo_.JournalReadNext(label, &code, buffer.data(), &length);
@@ -184,8 +189,15 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
 }
 
 void TParserVer2::SortRecords() {
-  std::stable_sort(records_.begin(), records_.end(),
-                   [](const TRecord& a, const TRecord& b) { return a.key < b.key; });
+  const auto less = [](const TRecord& a, const TRecord& b) { return a.key < b.key; };
+  // The library delivers newest first: a list strictly descending only needs turning.
+  const auto greaterEqual = [](const TRecord& a, const TRecord& b) { return a.key >= b.key; };
+  if (std::is_sorted(records_.begin(), records_.end(), less)) return;
+  if (std::is_sorted(records_.begin(), records_.end(), greaterEqual)) {
+    std::reverse(records_.begin(), records_.end());
+    return;
+  }
+  std::stable_sort(records_.begin(), records_.end(), less);
 }
 
 bool TParserVer2::CorrectLabel() {
@@ -207,7 +219,7 @@ bool TParserVer2::CorrectLabel() {
     auto fill = [&](int column) {
       for (size_t i = 0; i < records_.size(); ++i) {
         wrap_[i].key[column] = records_[i].key;
-        wrap_[i].label[column] = records_[i].data->Label[0];
+        wrap_[i].label[column] = delivered_[records_[i].index].Label[0];
       }
     };
     fill(0);
@@ -215,12 +227,12 @@ bool TParserVer2::CorrectLabel() {
     for (size_t i = 0; i <= gap; ++i) records_[i].key = Low(records_[i].key) + kWrap;
     SortRecords();
     fill(1);
-    uint32_t previous = records_.front().data->Label[0];
-    records_.front().data->Label[0] = 0;
+    auto label = [&](size_t i) -> uint32_t& { return delivered_[records_[i].index].Label[0]; };
+    uint32_t previous = label(0);
+    label(0) = 0;
     for (size_t i = 1; i < records_.size(); ++i) {
-      uint32_t& label = records_[i].data->Label[0];
-      const uint32_t own = label;
-      label = records_[i - 1].data->Label[0] + (own - previous);
+      const uint32_t own = label(i);
+      label(i) = label(i - 1) + (own - previous);
       previous = own;
     }
     fill(2);
@@ -236,8 +248,8 @@ bool TParserVer2::ParseJournal(SessionContext& ctx) {
     TGraphIndex index(ctx.slGraph);
     const TKsuVocGroups* groups = dicts_.KsuVocGroups.get();
     for (const TRecord& r : records_) {
-      const TJournalData& d = *r.data;
-      const TJournal2::TBytes data(d.Data.data(), d.Data.size());
+      const TJournalData& d = delivered_[r.index];
+      const TJournal2::TBytes data = Data(d);
       if (groups && groups->InGroup7(d.Code)) {
         journal2_.ParsingGraph(ctx, d.Label[0], d.Label[1], d.Code, data, &index);
       } else {
@@ -305,20 +317,24 @@ std::string TParserVer2::RecordKeyAt(int i) const {
 }
 
 const TJournalData* TParserVer2::Record(int i) const {
-  return i >= 0 && i < RecordCount() ? records_[size_t(i)].data.get() : nullptr;
+  return i >= 0 && i < RecordCount() ? &delivered_[records_[size_t(i)].index] : nullptr;
+}
+
+std::span<const uint8_t> TParserVer2::Data(const TJournalData& record) const {
+  return std::span<const uint8_t>(bytes_).subspan(record.Offset, record.Len);
 }
 
 std::array<std::string, 6> TParserVer2::UnpackedRow(int i) const {
   if (i < 0 || i >= UnpackedCount()) return {};
-  const TUnpacked& u = unpacked_[size_t(i)];
+  const TJournalData& u = delivered_[size_t(i)];
   std::string bytes;
-  bytes.reserve(u.record->Data.size() * 3);
-  for (uint8_t b : u.record->Data) bytes += Format("%2.2X ", b);
+  bytes.reserve(size_t(u.Len) * 3);
+  for (uint8_t b : Data(u)) bytes += Format("%2.2X ", b);
   return {Format("%8.8u", static_cast<unsigned>(i + 1)),
-          Format("0x%15.15X", u.label[0]),
-          FormatDateTime("yyyy.mm.dd hh:nn:ss", TJournal2::RecordTime(u.label[1])),
-          Format("0x%5.5X", static_cast<unsigned>(u.record->Code)),
-          Format("0x%3.3X", static_cast<unsigned>(u.record->Len)),
+          Format("0x%15.15X", u.Delivered),
+          FormatDateTime("yyyy.mm.dd hh:nn:ss", TJournal2::RecordTime(u.Label[1])),
+          Format("0x%5.5X", static_cast<unsigned>(u.Code)),
+          Format("0x%3.3X", static_cast<unsigned>(u.Len)),
           bytes};
 }
 

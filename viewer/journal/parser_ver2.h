@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,12 +21,14 @@ class SessionContext;
 class TTrelbo;
 struct TDictionaries;
 
-// One record as the library delivered it.
+// One record as the library delivered it; its data bytes lie in the parser's shared
+// byte array (TParserVer2::Data).
 struct TJournalData {
   uint32_t Label[2] = {0, 0};  // low word (record counter), high word (seconds since 1970)
   uint16_t Code = 0;
-  TData Data;
   uint16_t Len = 0;
+  uint32_t Offset = 0;     // of the data bytes
+  uint32_t Delivered = 0;  // the low label word as delivered, before any rebasing
 };
 
 class TParserVer2 {
@@ -57,17 +60,20 @@ class TParserVer2 {
 
   // The descriptor list: "%5.5u" of the element's array index and the piece's variable.
   const std::vector<std::pair<std::string, int32_t>>& Descriptors() const { return descriptors_; }
-  // The image pieces in descriptor order (empty for a piece that was not found).
+  // The image pieces in descriptor order (empty for a piece that was not found), from
+  // LoadJournal until the library has taken its copy of the image.
   const std::vector<TData>& Blocks() const { return blocks_; }
 
   // The record list, in its current order.
   int RecordCount() const { return static_cast<int>(records_.size()); }
   std::string RecordKeyAt(int i) const;
   const TJournalData* Record(int i) const;
+  // A record's data bytes.
+  std::span<const uint8_t> Data(const TJournalData& record) const;
 
   // Page "Unpacked": one row per record in the order the library delivered them, with
   // the columns kUnpackedColumns.
-  int UnpackedCount() const { return static_cast<int>(unpacked_.size()); }
+  int UnpackedCount() const { return static_cast<int>(delivered_.size()); }
   std::array<std::string, 6> UnpackedRow(int i) const;
   // Page "Заворот", filled when the record counter wrapped: per position, the key and
   // label before the correction, after re-sorting, and after rebasing the labels.
@@ -76,12 +82,8 @@ class TParserVer2 {
 
  private:
   struct TRecord {
-    uint64_t key;  // the key's number: the label's low word, plus 2^32 before a wrap
-    std::unique_ptr<TJournalData> data;
-  };
-  struct TUnpacked {
-    uint32_t label[2];
-    const TJournalData* record;
+    uint64_t key;    // the key's number: the label's low word, plus 2^32 before a wrap
+    uint32_t index;  // in delivery order (records_)
   };
   struct TWrapRow {
     uint64_t key[3];
@@ -95,8 +97,11 @@ class TParserVer2 {
   TJournal2 journal2_;
   std::vector<std::pair<std::string, int32_t>> descriptors_;
   std::vector<TData> blocks_;
+  // The records in delivery order (the page "Unpacked"), their bytes, and the record list
+  // in its current order.
+  std::vector<TJournalData> delivered_;
+  std::vector<uint8_t> bytes_;
   std::vector<TRecord> records_;
-  std::vector<TUnpacked> unpacked_;
   std::vector<TWrapRow> wrap_;
 };
 

@@ -32,7 +32,7 @@ bool LoadZ5KSession(SessionContext& ctx, const std::string& fileName, int* slice
   // Without values there is no session to add the measurements to.
   if (!result) return false;
   bool cut = false;
-  const int count = ReadMeasurementJournal(fileName, ctx.slGraph, &cut);
+  const int count = ReadMeasurementJournal(fileName, ctx.slMeasurement, &cut);
   ctx.Load.Slices = count;
   ctx.Load.SlicesCut = cut;
   if (slices) *slices = count;

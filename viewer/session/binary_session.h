@@ -1,6 +1,6 @@
 // Opening binary session files the way the open-session method does: a ".Z4K" file is
 // read as one value stream; a ".Z5K" container is unpacked, its stream read, and then
-// its measurement journal appended to slGraph.
+// its measurement journal read into slMeasurement.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
-// String lists keyed by text: an owning list (each entry owns its object) and a
-// referring list (objects owned elsewhere). Sorting is by key without regard to case.
+// Keyed lists: an owning list (each entry owns its object) and a referring list (objects
+// owned elsewhere). Keys are texts, sorted without regard to case, or any key type with
+// its own KeyLess and equality (the journal's numeric keys).
 #pragma once
 
 #include <algorithm>
@@ -12,30 +13,38 @@
 
 namespace kalmet {
 
-template <typename T, typename Holder>
+inline bool KeyLess(const std::string& a, const std::string& b) {
+  return CompareText(a, b) < 0;
+}
+inline bool KeyEqual(const std::string& a, const std::string& b) {
+  return SameText(a, b);
+}
+
+template <typename T, typename Holder, typename K = std::string>
 class TKeyedListBase {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }
-  const std::string& Key(int i) const {
-    static const std::string kEmpty;
+  const K& Key(int i) const {
+    static const K kEmpty{};
     return InRange(i) ? items_[static_cast<size_t>(i)].first : kEmpty;
   }
   T* Object(int i) const {
     return InRange(i) ? Ptr(items_[static_cast<size_t>(i)].second) : nullptr;
   }
 
-  // Ascending by key without regard to case; equal keys keep their order.
+  // Ascending by key; equal keys keep their order. A list already in order (as decoders
+  // mostly fill them) is only checked.
   void Sort() {
-    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-      return CompareText(a.first, b.first) < 0;
-    });
+    const auto less = [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); };
+    if (std::is_sorted(items_.begin(), items_.end(), less)) return;
+    std::stable_sort(items_.begin(), items_.end(), less);
   }
 
-  // Position of the first entry with exactly this key (case-insensitive), or -1.
-  int IndexOf(const std::string& key) const {
+  // Position of the first entry with exactly this key (texts: case-insensitive), or -1.
+  int IndexOf(const K& key) const {
     for (size_t i = 0; i < items_.size(); ++i) {
-      if (SameText(items_[i].first, key)) return static_cast<int>(i);
+      if (KeyEqual(items_[i].first, key)) return static_cast<int>(i);
     }
     return -1;
   }
@@ -44,13 +53,13 @@ class TKeyedListBase {
   bool InRange(int i) const { return i >= 0 && static_cast<size_t>(i) < items_.size(); }
   static T* Ptr(const std::unique_ptr<T>& p) { return p.get(); }
   static T* Ptr(T* p) { return p; }
-  std::vector<std::pair<std::string, Holder>> items_;
+  std::vector<std::pair<K, Holder>> items_;
 };
 
-template <typename T>
-class TOwnedList : public TKeyedListBase<T, std::unique_ptr<T>> {
+template <typename T, typename K = std::string>
+class TOwnedList : public TKeyedListBase<T, std::unique_ptr<T>, K> {
  public:
-  void Add(std::string key, std::unique_ptr<T> object) {
+  void Add(K key, std::unique_ptr<T> object) {
     this->items_.emplace_back(std::move(key), std::move(object));
   }
   void Reserve(size_t n) { this->items_.reserve(n); }
@@ -60,10 +69,10 @@ class TOwnedList : public TKeyedListBase<T, std::unique_ptr<T>> {
   }
 };
 
-template <typename T>
-class TRefList : public TKeyedListBase<T, T*> {
+template <typename T, typename K = std::string>
+class TRefList : public TKeyedListBase<T, T*, K> {
  public:
-  void Add(std::string key, T* object) { this->items_.emplace_back(std::move(key), object); }
+  void Add(K key, T* object) { this->items_.emplace_back(std::move(key), object); }
   void Reserve(size_t n) { this->items_.reserve(n); }
   void Clear() { this->items_.clear(); }
 };

@@ -74,7 +74,7 @@ std::unique_ptr<TEventData> MeasurementEvent(
   auto event = std::make_unique<TEventData>();
   const uint32_t number = U32(s);
   event->Id = number;
-  event->Key = RecordKey(number);
+  event->Key = TEventKey::Record(number);
   event->DateTime = kUnixEpoch + U32(s + 4) / 86400.0;
   event->GraphPoint = 1;
   const uint16_t flags = U16(s + kFlagsOffset);
@@ -88,7 +88,7 @@ std::unique_ptr<TEventData> MeasurementEvent(
   return event;
 }
 
-int ReadMeasurementJournal(const std::string& fileName, TOwnedList<TEventData>& target, bool* cut) {
+int ReadMeasurementJournal(const std::string& fileName, TEventList& target, bool* cut) {
   if (cut) *cut = false;
   if (QV_Create(fileName.c_str()) != QV_OK) throw TSessionError("Ошибка открытия библиотеки");
   struct CloseGuard {
@@ -99,8 +99,8 @@ int ReadMeasurementJournal(const std::string& fileName, TOwnedList<TEventData>& 
   int32_t rc;
   while ((rc = QV_ReadNextSlice(slice)) == QV_OK) {
     auto event = MeasurementEvent(std::span<const uint8_t, kMeasurementSliceSize>(slice));
-    std::string key = event->Key;
-    target.Add(std::move(key), std::move(event));
+    const TEventKey key = event->Key;
+    target.Add(key, std::move(event));
     ++count;
   }
   if (rc != QV_END) {

@@ -23,7 +23,6 @@ std::unique_ptr<TEventData> MeasurementEvent(std::span<const uint8_t, kMeasureme
 // key; returns how many. When the file ends before the journal does, the whole slices
 // before the cut are kept, the cut is logged and *cut (optional) set. Raises
 // TSessionError "Ошибка открытия библиотеки" when Quorvo cannot open the file.
-int ReadMeasurementJournal(const std::string& fileName, TOwnedList<TEventData>& target,
-                           bool* cut = nullptr);
+int ReadMeasurementJournal(const std::string& fileName, TEventList& target, bool* cut = nullptr);
 
 }  // namespace kalmet

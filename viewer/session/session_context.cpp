@@ -13,9 +13,12 @@ void SessionContext::SetProgramFolder(const std::string& folder) {
 
 void SessionContext::ListEventsClear() {
   Host.Release();
-  slGraph.Clear();
   slJournal.Clear();
+  slGraph.Clear();
   slTrasser.Clear();
+  slMeasurement.Clear();
+  Journal.Forget();
+  Events.Clear();
 }
 
 void SessionContext::ClearJrn() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "journal/event_data.h"
+#include "journal/event_store.h"
 #include "journal/journal_collection.h"
 #include "session/host.h"
 #include "session/input_table.h"
@@ -60,9 +61,15 @@ class SessionContext {
   TLoadReport Load;
 
   TInputTable slInputData;
-  TOwnedList<TEventData> slGraph;
-  TOwnedList<TEventData> slTrasser;
-  TRefList<TEventData> slJournal;
+  // The records of the session's lists and journal (declared first: freed last).
+  TEventStore Events;
+  TEventList slGraph;
+  TEventList slTrasser;
+  // The measurement journal of a ".Z5K" (slices in slice order), kept apart from the
+  // controller's graph samples: their "$" keys may be equal, and their values are of
+  // another kind.
+  TEventList slMeasurement;
+  TEventRefList slJournal;
   TJournalCollection Journal;
 
   THost Host;
@@ -71,7 +78,8 @@ class SessionContext {
   // Sets sAppPath and sDictPath from the program folder.
   void SetProgramFolder(const std::string& folder);
 
-  // Frees slGraph and slTrasser, empties slJournal.
+  // Frees slGraph, slTrasser and slMeasurement, empties slJournal, and frees the session's
+  // records (the journal collection drops its references; ClearJrn follows).
   void ListEventsClear();
   // Clears the journal collection and the start graph state.
   void ClearJrn();

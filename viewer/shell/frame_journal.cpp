@@ -236,7 +236,7 @@ void TFrameJournal::ApplyColumns() {
 }
 
 void TFrameJournal::Refill() {
-  std::string key;
+  TEventKey key;
   uint32_t code = 0;
   bool remembered = false;
   if (model_->Rows().Count() > 0) {

@@ -82,13 +82,13 @@ QVariant TTraceModel::data(const QModelIndex& index, int role) const {
   if (!e) return {};
   if (child < 0) {
     if (index.column() == 0) return QString::fromStdString(JournalTimeText(e->DateTime));
-    if (index.column() == 1) return QString::fromStdString(e->Name);
+    if (index.column() == 1) return QString::fromUtf8(e->Name.data(), qsizetype(e->Name.size()));
     return {};
   }
   const TExData* ex = e->ExData ? e->ExData->Object(child) : nullptr;
   if (!ex) return {};
-  if (index.column() == 1) return QString::fromStdString(ex->Name);
-  if (index.column() == 2) return QString::fromStdString(ex->Text);
+  if (index.column() == 1) return QString::fromUtf8(ex->Name.data(), qsizetype(ex->Name.size()));
+  if (index.column() == 2) return QString::fromUtf8(ex->Text.data(), qsizetype(ex->Text.size()));
   return {};
 }
 

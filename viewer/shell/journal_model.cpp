@@ -51,7 +51,9 @@ QVariant TJournalModel::data(const QModelIndex& index, int role) const {
                                    : QString();
       }
       if (!sample && index.column() >= 1) {
-        return index.column() == 1 ? QString::fromStdString(record->Name) : QString();
+        return index.column() == 1
+                   ? QString::fromUtf8(record->Name.data(), qsizetype(record->Name.size()))
+                   : QString();
       }
       return QString::fromStdString(rows_.Cell(top, index.column()));
     case KindRole:

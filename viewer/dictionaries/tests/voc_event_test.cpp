@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dict_fixture.h"
+#include "dictionaries/format_mask.h"
 #include "dictionaries/ksu_voc_event.h"
 #include "session/tests/log_recorder.h"
 
@@ -109,6 +110,14 @@ TEST(TVocEventTest, ExtraValues) {
   EXPECT_EQ(e->ExEvent(2)->Name, "Повтор");
   EXPECT_EQ(e->ExEvent(3), nullptr);
   EXPECT_EQ(voc.SeekEvent(40961u)->ExCount(), 3);  // stored although its format is unknown
+}
+
+TEST(TVocEventTest, ExtraValueKeysSpellTheNumberAsTheFormatterDoes) {
+  for (int32_t n : {0, 7, 12345, 123456, -1}) {
+    TExEvent ex;
+    ex.Num = n;
+    EXPECT_EQ(ex.Key(), FormatMask("%5.5u", {n})) << n;
+  }
 }
 
 TEST(TVocEventTest, CountersReset) {

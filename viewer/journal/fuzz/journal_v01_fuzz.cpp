@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The millisecond shift keeps every journal key distinct and the collection sorted.
   for (int i = 1; i < ctx.Journal.Count(); ++i) {
-    if (kalmet::CompareText(ctx.Journal.GetKey(i - 1), ctx.Journal.GetKey(i)) >= 0) {
+    if (kalmet::CompareText(ctx.Journal.GetKey(i - 1).Text(), ctx.Journal.GetKey(i).Text()) >= 0) {
       __builtin_trap();
     }
   }

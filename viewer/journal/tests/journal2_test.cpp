@@ -128,7 +128,8 @@ TEST_F(Journal2, EventsGoToTheListsOfTheirGroups) {
       EXPECT_EQ(j->Stop, c.stop) << std::hex << c.code;
     }
     if (j && t >= 0) {
-      EXPECT_NE(j, ctx.slTrasser.Object(t));
+      // One record, shared by both lists.
+      EXPECT_EQ(j, ctx.slTrasser.Object(t));
     }
     if (c.result) {
       EXPECT_EQ(dicts.KsuVocEvent->SeekEvent(uint32_t(c.code))->Counter,

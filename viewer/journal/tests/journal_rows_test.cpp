@@ -16,7 +16,7 @@ TDateTime T(int minute, int second = 0) {
 }
 
 std::unique_ptr<TEventData> Event(TDateTime t, const char* name, uint32_t color,
-                                  std::vector<std::pair<std::string, std::string>> ex = {}) {
+                                  std::vector<std::pair<const char*, const char*>> ex = {}) {
   auto e = std::make_unique<TEventData>();
   e->DateTime = t;
   e->Key = DateTimeKey(t);
@@ -24,12 +24,8 @@ std::unique_ptr<TEventData> Event(TDateTime t, const char* name, uint32_t color,
   e->Color = color;
   e->Code = 7;
   if (!ex.empty()) {
-    e->ExData = std::make_unique<TOwnedList<TExData>>();
-    int n = 0;
-    for (auto& [exName, text] : ex) {
-      e->ExData->Add(std::to_string(n++),
-                     std::make_unique<TExData>(exName, text, std::array<uint8_t, 4>{}, "В"));
-    }
+    uint32_t n = 0;
+    for (auto& [exName, text] : ex) e->ExData.Add(TExData(exName, text, {}, "В", n++));
   }
   return e;
 }
@@ -50,7 +46,7 @@ class JournalRowsTest : public ::testing::Test {
   void SetUp() override {
     ctx.iProtocol = 1;
     auto add = [&](std::unique_ptr<TEventData> e) {
-      std::string key = e->Key;
+      const TEventKey key = e->Key;
       ctx.Journal.Add(key, std::move(e));
     };
     add(Event(T(1), "Пуск", 0x00008000, {{"Uab", "380"}, {"", "hidden"}, {"Ia", "12,5"}}));
@@ -188,15 +184,77 @@ TEST(BuildJournal, MergesEventsAndSamplesByKeyAndSortsTheLists) {
   }
   ctx.Journal.Add(RecordKey(12), std::make_unique<TEventData>());
   ctx.Journal.Add(RecordKey(8), std::make_unique<TEventData>());
-  ctx.slTrasser.Add("b", std::make_unique<TEventData>());
-  ctx.slTrasser.Add("A", std::make_unique<TEventData>());
+  ctx.slTrasser.Add("2024.01.02 00:00:00.000", std::make_unique<TEventData>());
+  ctx.slTrasser.Add(RecordKey(7), std::make_unique<TEventData>());
   BuildJournal(ctx);
   ASSERT_EQ(ctx.slJournal.Count(), 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ctx.slJournal.Key(i), RecordKey(8 + i));
   EXPECT_EQ(ctx.slGraph.Key(0), RecordKey(9));
-  EXPECT_EQ(ctx.slTrasser.Key(0), "A");
+  EXPECT_EQ(ctx.slTrasser.Key(0), RecordKey(7));
   // slJournal refers to the other lists' records.
   EXPECT_EQ(ctx.slJournal.Object(1), ctx.slGraph.Object(0));
+}
+
+}  // namespace
+}  // namespace kalmet
+
+namespace kalmet {
+namespace {
+
+// A ".Z5K" session: events of December 2023 and March 2024, measurement slices of February
+// 2024, and controller graph samples whose record numbers equal the slices' numbers.
+TEST(BuildJournal, Z5KMergesMeasurementSlicesByTimeAndKeepsControllerSamplesApart) {
+  const TDateTime dec = EncodeDate(2023, 12, 20), feb = EncodeDate(2024, 2, 10),
+                  mar = EncodeDate(2024, 3, 5);
+  for (int protocol : {1, 2}) {
+    SCOPED_TRACE(protocol);
+    SessionContext ctx;
+    ctx.iProtocol = protocol;
+    ctx.bZ5K = true;
+    // Protocol 2 keys events by record number, the others by time.
+    auto add = [&](uint64_t number, TDateTime t, const char* name) {
+      auto e = Event(t, name, 0);
+      e->Key = protocol == 2 ? TEventKey::Record(number) : TEventKey::Time(t);
+      const TEventKey key = e->Key;
+      ctx.Journal.Add(key, std::move(e));
+    };
+    add(100, dec, "Декабрь");
+    add(101, mar, "Март");
+    for (uint32_t n : {1u, 2u}) {
+      auto s = Sample(feb + n / 24.0, 380.0f + float(n));
+      s->Key = TEventKey::Record(n);
+      ctx.slMeasurement.Add(TEventKey::Record(n), std::move(s));
+      auto g = Sample(feb, 0.85f);  // a power factor, not a voltage
+      g->Key = TEventKey::Record(n);
+      ctx.slGraph.Add(TEventKey::Record(n), std::move(g));
+    }
+    BuildJournal(ctx);
+
+    TJournalRows rows;
+    rows.Build(ctx, TJournalMode::kAll, TJournalOrder::kNewestFirst, "", "");
+    ASSERT_EQ(rows.Count(), 4);
+    EXPECT_EQ(rows.Cell(0, 1), "Март");
+    EXPECT_EQ(rows.Cell(1, 0), "10.02.2024 02:00:00");
+    EXPECT_EQ(rows.Cell(2, 0), "10.02.2024 01:00:00");
+    EXPECT_EQ(rows.Cell(3, 1), "Декабрь");
+    // The slices' values under the measurement captions and formats.
+    EXPECT_EQ(rows.Layout(), TJournalLayout::kMeasurement);
+    EXPECT_EQ(rows.Columns()[1].caption, " Uab,В");
+    EXPECT_EQ(rows.Cell(1, 1), " 382");
+    EXPECT_EQ(rows.Cell(2, 1), " 381");
+    // The controller's samples stay in their own list for the archive graphs.
+    EXPECT_EQ(ctx.slGraph.Count(), 2);
+    EXPECT_EQ(ctx.slMeasurement.Count(), 2);
+    // Keys: time keys in a time-keyed journal, so that the fragment bounds select slices
+    // by their moment; record numbers in a protocol-2 journal.
+    EXPECT_EQ(ctx.slJournal.Key(1), protocol == 2 ? RecordKey(1) : DateTimeKey(feb + 1 / 24.0));
+    if (protocol == 1) {
+      rows.Build(ctx, TJournalMode::kAll, TJournalOrder::kOldestFirst,
+                 DateTimeKey(feb + 1.5 / 24.0), "");
+      ASSERT_EQ(rows.Count(), 2);
+      EXPECT_EQ(rows.Cell(0, 0), "10.02.2024 02:00:00");
+    }
+  }
 }
 
 }  // namespace

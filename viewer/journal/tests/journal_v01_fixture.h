@@ -126,14 +126,15 @@ class JournalTest : public ::testing::Test {
     if (!e.ExData) return out;
     for (int i = 0; i < e.ExData->Count(); ++i) {
       const TExData* x = e.ExData->Object(i);
-      out.push_back(e.ExData->Key(i) + ":" + x->Name + "|" + x->Text + "|" + x->Ed);
+      out.push_back(e.ExData->Key(i) + ":" + std::string(x->Name) + "|" + std::string(x->Text) +
+                    "|" + std::string(x->Ed));
     }
     return out;
   }
 
   std::vector<std::string> Keys() const {
     std::vector<std::string> out;
-    for (int i = 0; i < ctx.Journal.Count(); ++i) out.push_back(ctx.Journal.GetKey(i));
+    for (int i = 0; i < ctx.Journal.Count(); ++i) out.push_back(ctx.Journal.GetKey(i).Text());
     return out;
   }
 

@@ -123,16 +123,18 @@ class JournalV2Test : public ::testing::Test {
     return LoadXmlSession(ctx, dir.Write("s.xml", V2Session(values)));
   }
 
+  static std::string KeyText(const std::string& key) { return key; }
+  static std::string KeyText(TEventKey key) { return key.Text(); }
   // The keys of a keyed list or of the collection.
   template <typename List>
   static std::vector<std::string> Keys(const List& list) {
     std::vector<std::string> keys;
-    for (int i = 0; i < list.Count(); ++i) keys.push_back(list.Key(i));
+    for (int i = 0; i < list.Count(); ++i) keys.push_back(KeyText(list.Key(i)));
     return keys;
   }
   std::vector<std::string> JournalKeys() const {
     std::vector<std::string> keys;
-    for (int i = 0; i < ctx.Journal.Count(); ++i) keys.push_back(ctx.Journal.GetKey(i));
+    for (int i = 0; i < ctx.Journal.Count(); ++i) keys.push_back(ctx.Journal.GetKey(i).Text());
     return keys;
   }
 

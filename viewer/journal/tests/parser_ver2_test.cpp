@@ -45,7 +45,7 @@ TEST_F(ParserVer2, DecodesASessionIntoJournalTraceAndGraph) {
   EXPECT_EQ(trip->Code, 0x2010u);
   EXPECT_DOUBLE_EQ(trip->DateTime, EncodeDate(2010, 3, 15) + EncodeTime(12, 30, 0, 0));
   ASSERT_TRUE(trip->ExData);
-  EXPECT_EQ(Keys(*trip->ExData), (std::vector<std::string>{"00001", "00002"}));
+  EXPECT_EQ(Keys(trip->ExData), (std::vector<std::string>{"00001", "00002"}));
   EXPECT_EQ(trip->ExData->Object(0)->DisplayText(), "Ток 12,5 А");
   EXPECT_EQ(trip->ExData->Object(1)->DisplayText(), "Загрузка 80 %");
   EXPECT_EQ(dicts.KsuVocEvent->SeekEvent(0x2010u)->Counter, 1);
@@ -60,10 +60,9 @@ TEST_F(ParserVer2, DecodesASessionIntoJournalTraceAndGraph) {
   EXPECT_EQ(change->ExData->Object(3)->DisplayText(), "Новое значение 45 %");
   EXPECT_EQ(ctx.Journal.GetEvent(2)->ExData->Object(0)->Text, "Admin");
 
-  // Groups 13 and 14 get independent copies.
+  // An event of groups 13 and 14 is one record in both lists.
   EXPECT_EQ(Keys(ctx.slTrasser), (std::vector<std::string>{Key(0x40), Key(0x50)}));
-  EXPECT_NE(ctx.slTrasser.Object(0), change);
-  EXPECT_EQ(ctx.slTrasser.Object(0)->Name, change->Name);
+  EXPECT_EQ(ctx.slTrasser.Object(0), change);
 
   ASSERT_EQ(Keys(ctx.slGraph), (std::vector<std::string>{Key(0x20), Key(0x30)}));
   const TEventData* a = ctx.slGraph.Object(0);
@@ -182,7 +181,7 @@ TEST(FillValues, FillsGapsOfEachChannel) {
   // With the diagnostic switch on, gaps stay infinite.
   SessionContext ctx;
   ctx.iDebug = 1;
-  ctx.slGraph.Add("a", std::make_unique<TEventData>(INFINITY));
+  ctx.slGraph.Add(RecordKey(1), std::make_unique<TEventData>(INFINITY));
   ASSERT_TRUE(TParserVer2::FillValues(ctx));
   EXPECT_TRUE(std::isinf(ctx.slGraph.Object(0)->GetValue(1)));
 }

@@ -32,7 +32,7 @@ class TraceTest : public testing::JournalTest {
  protected:
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
-    for (int i = 0; i < ctx.slTrasser.Count(); ++i) out.push_back(ctx.slTrasser.Object(i)->Name);
+    for (int i = 0; i < ctx.slTrasser.Count(); ++i) out.emplace_back(ctx.slTrasser.Object(i)->Name);
     return out;
   }
 };

@@ -150,15 +150,18 @@ TEST_F(BinarySessionTest, Z5KAppendsTheMeasurementJournalAfterTheParsers) {
   const std::string file = dir.Write("m.z5k", Z5KContainer(StreamOf(Content()), slices));
   ASSERT_TRUE(LoadZ5KSession(ctx, file, &count));
   EXPECT_EQ(count, 3);
-  ASSERT_EQ(ctx.slGraph.Count(), 4);
-  EXPECT_EQ(ctx.slGraph.Key(1), "$000000000000005");
-  EXPECT_EQ(ctx.slGraph.Key(3), "$000000000000007");
+  // The slices are kept apart from the controller's graph samples.
+  ASSERT_EQ(ctx.slGraph.Count(), 1);
+  ASSERT_EQ(ctx.slMeasurement.Count(), 3);
+  EXPECT_EQ(ctx.slMeasurement.Key(0), "$000000000000005");
+  EXPECT_EQ(ctx.slMeasurement.Key(2), "$000000000000007");
   EXPECT_EQ(ctx.slInputData.Count(), 10);
 
-  // A stream-only file after it: bZ5K back to false, slGraph cleared by the reader.
+  // A stream-only file after it: bZ5K back to false, the slices cleared by the reader.
   ASSERT_TRUE(LoadZ4KSession(ctx, dir.Write("s.Z4K", StreamOf(Content()))));
   EXPECT_FALSE(ctx.bZ5K);
   EXPECT_EQ(ctx.slGraph.Count(), 1);
+  EXPECT_EQ(ctx.slMeasurement.Count(), 0);
 }
 
 TEST_F(BinarySessionTest, DamagedFilesRaiseTheMessageForTheUser) {

@@ -184,7 +184,7 @@ class LoadStreamSessionTest : public ::testing::Test {
       reports.push_back(caption + "|" + text);
     };
     // Leftovers of a previous session.
-    ctx.slGraph.Add("old", std::make_unique<TEventData>());
+    ctx.slGraph.Add(TEventKey::Record(1), std::make_unique<TEventData>());
     ctx.sStartGraphTime = "old";
   }
 

@@ -327,10 +327,10 @@ TEST(LoadXmlSession, DamagedFiles) {
 TEST(LoadXmlSession, ANewSessionReplacesThePrevious) {
   TempDir dir;
   SessionContext ctx;
-  ctx.slGraph.Add("k", std::make_unique<TEventData>());
-  ctx.slTrasser.Add("k", std::make_unique<TEventData>());
-  ctx.slJournal.Add("k", ctx.slGraph.Object(0));
-  ctx.Journal.Add("k", std::make_unique<TEventData>());
+  ctx.slGraph.Add(TEventKey::Record(1), std::make_unique<TEventData>());
+  ctx.slTrasser.Add(TEventKey::Record(1), std::make_unique<TEventData>());
+  ctx.slJournal.Add(TEventKey::Record(1), ctx.slGraph.Object(0));
+  ctx.Journal.Add(TEventKey::Record(1), std::make_unique<TEventData>());
   ctx.Journal.StartCount = 4;
   ctx.sStartGraphTime = "old";
   ASSERT_TRUE(LoadXmlSession(ctx, dir.Write("a.xml", Session("", Value(5, "1")))));

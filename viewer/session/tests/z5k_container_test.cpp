@@ -193,8 +193,8 @@ TEST(ReadMeasurementJournal, ReadsTheMeasurementSectionThroughQuorvo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = dir.Write("s.Z5K", c.bytes);
-    TOwnedList<TEventData> list;
-    list.Add("kept", std::make_unique<TEventData>());
+    TEventList list;
+    list.Add(TEventKey::Record(1), std::make_unique<TEventData>());
     if (c.slices < 0) {
       try {
         ReadMeasurementJournal(file, list);
@@ -214,7 +214,7 @@ TEST(ReadMeasurementJournal, ReadsTheMeasurementSectionThroughQuorvo) {
       EXPECT_EQ(list.Object(i)->GetValue(1), static_cast<float>(i - 1));
     }
   }
-  TOwnedList<TEventData> list;
+  TEventList list;
   EXPECT_THROW(ReadMeasurementJournal((dir.path() / "missing.Z5K").string(), list), TSessionError);
 }
 

@@ -160,15 +160,13 @@ TEventData* AddEvent(SessionContext& ctx, int minute, const char* name, uint32_t
   e->Name = name;
   e->Color = color;
   if (!values.empty()) {
-    e->ExData = std::make_unique<TOwnedList<TExData>>();
-    int n = 0;
+    uint32_t n = 0;
     for (auto& [exName, text] : values) {
-      e->ExData->Add(std::to_string(n++),
-                     std::make_unique<TExData>(exName, text, std::array<uint8_t, 4>{}, "А"));
+      e->ExData.Add(TExData(ctx.Events.Text(exName), ctx.Events.Text(text), {}, "А", n++));
     }
   }
   TEventData* raw = e.get();
-  std::string key = e->Key;
+  const TEventKey key = e->Key;
   ctx.Journal.Add(std::move(key), std::move(e));
   return raw;
 }
@@ -179,7 +177,7 @@ void AddSample(SessionContext& ctx, int minute, float uab) {
   s->Key = DateTimeKey(s->DateTime);
   s->GraphPoint = 1;
   s->SetValue(1, uab);
-  std::string key = s->Key;
+  const TEventKey key = s->Key;
   ctx.slGraph.Add(std::move(key), std::move(s));
 }
 
@@ -197,7 +195,8 @@ void FillSession(SessionContext& ctx) {
 
 QString Name(const TFrameJournal& f, int row) {
   const TEventData* r = f.Model().Rows().Record(row);
-  return r ? QString::fromStdString(r->Name.empty() ? r->Key : r->Name) : QString();
+  return r ? QString::fromStdString(r->Name.empty() ? r->Key.Text() : std::string(r->Name))
+           : QString();
 }
 
 std::vector<QString> Names(const TFrameJournal& f) {
@@ -533,9 +532,8 @@ void ShellTest::TraceToggledByShiftCtrlSpace() {
     auto e = std::make_unique<TEventData>();
     e->DateTime = T(minute);
     // The newest line's text is longer than its column: it runs on over the third.
-    e->Name = minute == 1 ? "Нажата клавиша" : "Запрос " + std::string(80, 'W');
-    e->ExData = std::make_unique<TOwnedList<TExData>>();
-    e->ExData->Add("1", std::make_unique<TExData>("Клавиша", "F1", std::array<uint8_t, 4>{}, ""));
+    e->Name = minute == 1 ? "Нажата клавиша" : ctx.Events.Text("Запрос " + std::string(80, 'W'));
+    e->ExData.Add(TExData("Клавиша", "F1", {}, "", 1));
     std::string key = DateTimeKey(e->DateTime);
     ctx.slTrasser.Add(std::move(key), std::move(e));
   }
@@ -1098,7 +1096,9 @@ void ShellTest::SamplesShowWhatTheGeneratorWrote() {
   QCOMPARE(pages->isTabVisible(kPageAlarms), facts["alarms"].toInt() > 0);
 
   TFrameJournal& f = *w->FrameJournal();
-  QCOMPARE(f.Model().RowCount(), ctx.Journal.Count() + ctx.slGraph.Count());
+  // A ".Z5K" journal shows the measurement slices, the others the graph samples.
+  QCOMPARE(f.Model().RowCount(),
+           ctx.Journal.Count() + (z5k ? ctx.slMeasurement.Count() : ctx.slGraph.Count()));
   f.SetMode(TJournalMode::kEvents);
   QCOMPARE(f.Model().RowCount(), facts["journal-events"].toInt());
   int red = 0;
