@@ -154,6 +154,7 @@ TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
     auto* s = new QShortcut(keys, this);
     s->setContext(Qt::WidgetWithChildrenShortcut);
     connect(s, &QShortcut::activated, this, slot);
+    return s;
   };
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
     edSearch_->setFocus(Qt::ShortcutFocusReason);
@@ -161,11 +162,14 @@ TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
   });
   shortcut(QKeySequence(Qt::Key_F3), [this] { StepMatch(1); });
   shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { StepMatch(-1); });
-  shortcut(QKeySequence(Qt::Key_Escape), [this] {
-    if (edSearch_->text().isEmpty()) return;
+  // Escape is taken only while there is a search to clear.
+  QShortcut* escape = shortcut(QKeySequence(Qt::Key_Escape), [this] {
     edSearch_->clear();
     RunSearch();
   });
+  escape->setEnabled(false);
+  connect(edSearch_, &QLineEdit::textChanged, escape,
+          [escape](const QString& text) { escape->setEnabled(!text.isEmpty()); });
 
   tree_->setModel(model_);
   tree_->setItemDelegate(new TJournalDelegate(tree_));
