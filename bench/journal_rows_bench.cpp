@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "journal/journal_rows.h"
 #include "session/conversions.h"
@@ -56,6 +58,56 @@ void BM_BuildRows(benchmark::State& state) {
   state.counters["rows"] = rows.Count();
 }
 
+// The session's rows of the "all" mode, newest first.
+void FillAllRows(kalmet::SessionContext& ctx, kalmet::TJournalRows& rows) {
+  Fill(ctx);
+  kalmet::BuildJournal(ctx);
+  rows.Build(ctx, kalmet::TJournalMode::kAll, kalmet::TJournalOrder::kNewestFirst, "", "");
+}
+
+// The search of the journal page: one pass over every row of the "all" mode for a text
+// found nowhere (every name, value line and sample cell folded and searched).
+void BM_SearchRows(benchmark::State& state) {
+  kalmet::SessionContext ctx;
+  kalmet::TJournalRows rows;
+  FillAllRows(ctx, rows);
+  const std::string needle = kalmet::FoldText("ПЕРЕГРУЗ");
+  std::vector<int> found;
+  for (auto _ : state) {
+    found.clear();
+    rows.MatchRows(needle, 0, rows.BuiltCount(), found);
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["rows"] = rows.BuiltCount();
+}
+
+// Its floor: the same texts made and searched as they are, without folding.
+void BM_SearchRowsFloor(benchmark::State& state) {
+  kalmet::SessionContext ctx;
+  kalmet::TJournalRows rows;
+  FillAllRows(ctx, rows);
+  const std::string needle = "ПЕРЕГРУЗ";
+  const int columns = static_cast<int>(rows.Columns().size());
+  for (auto _ : state) {
+    int found = 0;
+    for (int row = 0; row < rows.Count(); ++row) {
+      if (rows.IsSample(row)) {
+        for (int c = 1; c < columns; ++c) {
+          found += rows.Cell(row, c).find(needle) != std::string::npos;
+        }
+      } else {
+        found += rows.Record(row)->Name.find(needle) != std::string::npos;
+        for (int v = 0; v < rows.ChildCount(row); ++v) {
+          found += rows.ChildText(row, v).find(needle) != std::string::npos;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+
+BENCHMARK(BM_SearchRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRowsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeJournal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

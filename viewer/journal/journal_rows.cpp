@@ -122,6 +122,7 @@ std::string TJournalRows::SampleCell(TJournalLayout layout, const TEventData& sa
 
 void TJournalRows::Clear() {
   rows_.clear();
+  built_.clear();
 }
 
 void TJournalRows::Build(const SessionContext& ctx, TJournalMode mode, TJournalOrder order,
@@ -162,6 +163,7 @@ void TJournalRows::Build(const SessionContext& ctx, TJournalMode mode, TJournalO
   } catch (const std::exception& e) {
     WriteLog(std::string("[TFrameJournal.") + where + "] Exception: " + e.what());
   }
+  built_ = rows_;
 }
 
 const TEventData* TJournalRows::Record(int row) const {
@@ -212,6 +214,62 @@ int TJournalRows::SeekNode(TEventKey key, uint32_t code) const {
     if (rows_[i]->Key == key && rows_[i]->Code == code) return static_cast<int>(i);
   }
   return -1;
+}
+
+std::string FoldText(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + 32);
+    } else if (c == 0xD0 && i + 1 < out.size()) {
+      // U+0400..U+042F: D0 80..D0 AF.
+      const auto d = static_cast<unsigned char>(out[i + 1]);
+      if (d >= 0x80 && d <= 0x8F) {  // U+0400..U+040F -> U+0450..U+045F (D1 90..D1 9F)
+        out[i] = static_cast<char>(0xD1);
+        out[i + 1] = static_cast<char>(d + 0x10);
+      } else if (d >= 0x90 && d <= 0x9F) {  // А..П -> а..п (D0 B0..D0 BF)
+        out[i + 1] = static_cast<char>(d + 0x20);
+      } else if (d >= 0xA0 && d <= 0xAF) {  // Р..Я -> р..я (D1 80..D1 8F)
+        out[i] = static_cast<char>(0xD1);
+        out[i + 1] = static_cast<char>(d - 0x20);
+      }
+      ++i;
+    }
+  }
+  return out;
+}
+
+void TJournalRows::MatchRows(std::string_view foldedNeedle, int from, int to,
+                             std::vector<int>& out) const {
+  from = std::max(from, 0);
+  to = std::min(to, BuiltCount());
+  const auto contains = [&](std::string_view text) {
+    return FoldText(text).find(foldedNeedle) != std::string::npos;
+  };
+  const int columns = static_cast<int>(columns_.size());
+  for (int row = from; row < to; ++row) {
+    const TEventData& r = *built_[static_cast<size_t>(row)];
+    bool found = false;
+    if (IsEvent(r)) {
+      found = contains(r.Name);
+      for (int i = 0; !found && r.ExData && i < r.ExData->Count(); ++i) {
+        const TExData* ex = r.ExData->Object(i);
+        found = ex && !ex->Name.empty() && contains(ex->DisplayText());
+      }
+    } else {
+      for (int c = 1; !found && c < columns; ++c) found = contains(SampleCell(layout_, r, c));
+    }
+    if (found) out.push_back(row);
+  }
+}
+
+void TJournalRows::ShowOnly(const std::vector<int>& builtRows) {
+  rows_.clear();
+  rows_.reserve(builtRows.size());
+  for (int row : builtRows) {
+    if (row >= 0 && row < BuiltCount()) rows_.push_back(built_[static_cast<size_t>(row)]);
+  }
 }
 
 namespace {

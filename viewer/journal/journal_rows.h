@@ -58,6 +58,16 @@ class TJournalRows {
   // The first row showing the record with this key and code, or -1.
   int SeekNode(TEventKey key, uint32_t code) const;
 
+  // Search. Rows are numbered in the full build (`BuiltCount`), whatever is shown: a row
+  // matches when its event name or one of its value lines, or one of a sample's value
+  // cells, contains `foldedNeedle` (a FoldText result). Appends the matches among
+  // [from, to) to `out`, so that a long pass can run in slices.
+  int BuiltCount() const { return static_cast<int>(built_.size()); }
+  void MatchRows(std::string_view foldedNeedle, int from, int to, std::vector<int>& out) const;
+  // Shows only these rows of the full build (ascending), or every row again.
+  void ShowOnly(const std::vector<int>& builtRows);
+  void ShowAll() { rows_ = built_; }
+
   // Layout of a session; the columns of a layout.
   static TJournalLayout LayoutOf(const SessionContext& ctx);
   static std::vector<TJournalColumn> ColumnsOf(TJournalLayout layout);
@@ -65,10 +75,15 @@ class TJournalRows {
   static std::string SampleCell(TJournalLayout layout, const TEventData& sample, int column);
 
  private:
-  std::vector<const TEventData*> rows_;
+  std::vector<const TEventData*> rows_;   // shown
+  std::vector<const TEventData*> built_;  // all the build made
   TJournalLayout layout_ = TJournalLayout::kProtocol1;
   std::vector<TJournalColumn> columns_;
 };
+
+// Case-folded UTF-8 for comparing texts: Latin and Cyrillic capitals (Ё and the other
+// U+0400..U+040F included) become small letters; other bytes stay as they are.
+std::string FoldText(std::string_view text);
 
 // The time text of journal rows: "DD.MM.YYYY HH:NN:SS".
 std::string JournalTimeText(double dateTime);

@@ -1,12 +1,17 @@
 #include "frame_journal.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionHeader>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -129,6 +134,42 @@ TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
   bar->addWidget(btFullCollapse_);
   bar->addWidget(btFullExpand_);
   bar->addStretch();
+  edSearch_ = new QLineEdit(this);
+  edSearch_->setPlaceholderText(QStringLiteral("Поиск (Ctrl+F)"));
+  edSearch_->setToolTip(
+      QStringLiteral("Показать только события и значения с этим текстом (F3 — следующее, "
+                     "Shift+F3 — предыдущее, Esc — показать все)"));
+  edSearch_->setClearButtonEnabled(true);
+  edSearch_->setMinimumWidth(220);
+  lbFound_ = new QLabel(this);
+  bar->addWidget(edSearch_);
+  bar->addWidget(lbFound_);
+  // Typing restarts a short pause; the search runs when the typing stops.
+  searchTimer_ = new QTimer(this);
+  searchTimer_->setSingleShot(true);
+  searchTimer_->setInterval(200);
+  connect(searchTimer_, &QTimer::timeout, this, &TFrameJournal::RunSearch);
+  connect(edSearch_, &QLineEdit::textEdited, searchTimer_, qOverload<>(&QTimer::start));
+  const auto shortcut = [this](QKeySequence keys, auto slot) {
+    auto* s = new QShortcut(keys, this);
+    s->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(s, &QShortcut::activated, this, slot);
+    return s;
+  };
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    edSearch_->setFocus(Qt::ShortcutFocusReason);
+    edSearch_->selectAll();
+  });
+  shortcut(QKeySequence(Qt::Key_F3), [this] { StepMatch(1); });
+  shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { StepMatch(-1); });
+  // Escape is taken only while there is a search to clear.
+  QShortcut* escape = shortcut(QKeySequence(Qt::Key_Escape), [this] {
+    edSearch_->clear();
+    RunSearch();
+  });
+  escape->setEnabled(false);
+  connect(edSearch_, &QLineEdit::textChanged, escape,
+          [escape](const QString& text) { escape->setEnabled(!text.isEmpty()); });
 
   tree_->setModel(model_);
   tree_->setItemDelegate(new TJournalDelegate(tree_));
@@ -201,6 +242,8 @@ int TFrameJournal::FocusedRow() const {
 }
 
 void TFrameJournal::ClearTree() {
+  ++searchGeneration_;
+  lbFound_->clear();
   applyingColumns_ = true;
   model_->Clear();
   applyingColumns_ = false;
@@ -250,6 +293,7 @@ void TFrameJournal::Refill() {
   // Events with values are shown open (the model's own state). The rebuilt model resets
   // the header; that is no width the user chose.
   applyingColumns_ = true;
+  ++searchGeneration_;
   model_->Build(ctx_, Mode(), order_, lower_, upper_);
   applyingColumns_ = false;
   ApplyColumns();
@@ -257,6 +301,52 @@ void TFrameJournal::Refill() {
   tree_->setFocus();
   const int found = remembered ? model_->Rows().SeekNode(key, code) : -1;
   FocusRow(found >= 0 ? found : 0, found >= 0);
+  if (!edSearch_->text().isEmpty()) RunSearch();
+}
+
+void TFrameJournal::RunSearch() {
+  searchTimer_->stop();
+  const int generation = ++searchGeneration_;
+  if (model_->Cleared()) return;
+  const std::string needle = FoldText(edSearch_->text().toStdString());
+  const TJournalRows& rows = model_->Rows();
+  std::vector<int> found;
+  if (!needle.empty()) {
+    // A slice at a time, letting the window live between slices; a newer search or a
+    // rebuild of the rows abandons this one.
+    constexpr int kSlice = 20000;
+    const int total = rows.BuiltCount();
+    for (int from = 0; from < total; from += kSlice) {
+      rows.MatchRows(needle, from, from + kSlice, found);
+      if (from + kSlice >= total) break;
+      lbFound_->setText(QStringLiteral("Поиск… %1%").arg((from + kSlice) * 100LL / total));
+      QCoreApplication::processEvents();
+      if (generation != searchGeneration_) return;
+    }
+  }
+  // The current event stays current when it is still shown.
+  const TEventData* current = rows.Record(FocusedRow());
+  const TEventKey key = current ? current->Key : TEventKey();
+  const uint32_t code = current ? current->Code : 0;
+  applyingColumns_ = true;
+  if (needle.empty()) {
+    model_->ShowAll();
+    lbFound_->clear();
+  } else {
+    model_->ShowOnly(found);
+    lbFound_->setText(QStringLiteral("Найдено: %1").arg(found.size()));
+  }
+  applyingColumns_ = false;
+  ApplyColumns();
+  const int row = current ? model_->Rows().SeekNode(key, code) : -1;
+  FocusRow(row >= 0 ? row : 0, false);
+}
+
+void TFrameJournal::StepMatch(int step) {
+  const int count = model_->Rows().Count();
+  if (count == 0 || edSearch_->text().isEmpty()) return;
+  const int row = FocusedRow();
+  FocusRow(row < 0 ? 0 : ((row + step) % count + count) % count, false);
 }
 
 void TFrameJournal::FocusRow(int row, bool fiveAbove) {

@@ -1,6 +1,8 @@
 // The journal page: a tool bar choosing the rows (all, events only, stops only) and
-// collapsing or expanding them, and the tree of journal rows. A click on the time
-// column's header reverses the order.
+// collapsing or expanding them, a search field, and the tree of journal rows. A click on
+// the time column's header reverses the order. The search shows only the rows whose name,
+// value lines or sample values contain the text typed (case ignored); Ctrl+F goes to the
+// field, F3 / Shift+F3 step to the next / previous match, Escape shows every row again.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -10,7 +12,10 @@
 
 #include "journal_model.h"
 
+class QLabel;
+class QLineEdit;
 class QRadioButton;
+class QTimer;
 class QToolButton;
 
 namespace kalmet {
@@ -60,6 +65,13 @@ class TFrameJournal : public QWidget {
   // The journal row of the current line (its own or one of its value lines), or -1.
   int FocusedRow() const;
 
+  QLineEdit* SearchField() const { return edSearch_; }
+  QLabel* FoundLabel() const { return lbFound_; }
+  // Filters the rows by the field's text now (typing does it after a pause).
+  void RunSearch();
+  // Moves the current line to the next (+1) or previous (-1) match, round the ends.
+  void StepMatch(int step);
+
  private:
   void ApplyColumns();
   void FocusRow(int row, bool fiveAbove);
@@ -72,6 +84,11 @@ class TFrameJournal : public QWidget {
   QRadioButton* rbJournalStop_;
   QToolButton* btFullCollapse_;
   QToolButton* btFullExpand_;
+  QLineEdit* edSearch_;
+  QLabel* lbFound_;
+  QTimer* searchTimer_;
+  // Raised by every search and rebuild: a search running in slices stops when it changes.
+  int searchGeneration_ = 0;
   std::string lower_;
   std::string upper_;
   TJournalOrder order_ = TJournalOrder::kNewestFirst;

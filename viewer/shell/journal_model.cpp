@@ -18,13 +18,31 @@ void TJournalModel::Build(const SessionContext& ctx, TJournalMode mode, TJournal
                           std::string_view lower, std::string_view upper) {
   beginResetModel();
   rows_.Build(ctx, mode, order, lower, upper);
+  SetCounts();
+  cleared_ = false;
+  endResetModel();
+}
+
+void TJournalModel::ShowOnly(const std::vector<int>& builtRows) {
+  beginResetModel();
+  rows_.ShowOnly(builtRows);
+  SetCounts();
+  endResetModel();
+}
+
+void TJournalModel::ShowAll() {
+  beginResetModel();
+  rows_.ShowAll();
+  SetCounts();
+  endResetModel();
+}
+
+void TJournalModel::SetCounts() {
   std::vector<uint16_t> counts(static_cast<size_t>(rows_.Count()));
   for (int i = 0; i < rows_.Count(); ++i) {
     counts[static_cast<size_t>(i)] = static_cast<uint16_t>(std::min(rows_.ChildCount(i), 0xFFFF));
   }
   SetRows(std::move(counts));
-  cleared_ = false;
-  endResetModel();
 }
 
 QColor TJournalModel::RecordColor(uint32_t color) {

@@ -29,6 +29,9 @@ class TJournalModel : public TFlatTreeModel {
   void Build(const SessionContext& ctx, TJournalMode mode, TJournalOrder order,
              std::string_view lower, std::string_view upper);
   const TJournalRows& Rows() const { return rows_; }
+  // Shows only these rows of the build (TJournalRows::ShowOnly), or all of them again.
+  void ShowOnly(const std::vector<int>& builtRows);
+  void ShowAll();
   // No rows, and only the time column (the others are hidden while cleared).
   void Clear();
   bool Cleared() const { return cleared_; }
@@ -41,6 +44,9 @@ class TJournalModel : public TFlatTreeModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
+  // Sets the value counts of the rows shown; call inside a model reset.
+  void SetCounts();
+
   TJournalRows rows_;
   bool cleared_ = true;
 };

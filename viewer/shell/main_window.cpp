@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -755,6 +756,12 @@ bool TFM::SaveScreenshots(const QString& folder) {
   pageControl_->setCurrentIndex(kPageJournal);
   frameJournal_->SetMode(TJournalMode::kAll);
   shot(QStringLiteral("journal_all"));
+  // The search filtering the rows.
+  frameJournal_->SearchField()->setText(QStringLiteral("пуск"));
+  frameJournal_->RunSearch();
+  shot(QStringLiteral("journal_search"));
+  frameJournal_->SearchField()->clear();
+  frameJournal_->RunSearch();
   frameJournal_->SetMode(TJournalMode::kEvents);
   shot(QStringLiteral("journal_events"));
   frameJournal_->SetMode(TJournalMode::kStops);

@@ -132,6 +132,59 @@ TEST_F(JournalRowsTest, CellsValueRowsAndSeek) {
   EXPECT_EQ(rows.SeekNode(DateTimeKey(T(3)), 8), -1);
 }
 
+TEST(FoldText, LatinAndCyrillicCapitalsBecomeSmall) {
+  EXPECT_EQ(FoldText("ABCxyz 09"), "abcxyz 09");
+  EXPECT_EQ(FoldText("АБВГДЕЖЗИЙКЛМНОП"), "абвгдежзийклмноп");
+  EXPECT_EQ(FoldText("РСТУФХЦЧШЩЪЫЬЭЮЯ"), "рстуфхцчшщъыьэюя");
+  EXPECT_EQ(FoldText("ЁЂЏ ёя"), "ёђџ ёя");
+  EXPECT_EQ(FoldText("°C, µ"), "°c, µ");
+  // A cut multibyte letter stays as it is.
+  EXPECT_EQ(FoldText("Я\xD0"), "я\xD0");
+}
+
+TEST_F(JournalRowsTest, SearchMatchesNamesValueLinesAndSampleCellsInSlices) {
+  TJournalRows rows;
+  rows.Build(ctx, TJournalMode::kAll, TJournalOrder::kNewestFirst, "", "");
+  struct Case {
+    const char* needle;
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"ПУСК", {4}},        // the name, case ignored
+      {"останов ПО", {2}},  // Cyrillic capitals in the text
+      {"12,5 в", {4}},      // a value line: "Ia 12,5 В"
+      {"hidden", {}},       // a value without a name is not shown, so not found
+      {"381", {1}},         // a sample's value cell
+      {"12,3", {1, 3}},     // both samples' fourth value
+      {"15.03.2010", {}},   // the time column is not searched
+      {"КРАСНЫЙ", {0}},
+  };
+  for (const Case& c : cases) {
+    const std::string needle = FoldText(c.needle);
+    std::vector<int> whole;
+    rows.MatchRows(needle, 0, rows.BuiltCount(), whole);
+    EXPECT_EQ(whole, c.rows) << c.needle;
+    // Slices add up to the whole pass; bounds past the ends are clipped.
+    std::vector<int> sliced;
+    rows.MatchRows(needle, -3, 2, sliced);
+    rows.MatchRows(needle, 2, 99, sliced);
+    EXPECT_EQ(sliced, c.rows) << c.needle;
+  }
+  // Showing only the matches renumbers the rows; the build keeps every row.
+  rows.ShowOnly({1, 4, 17});
+  EXPECT_EQ(Names(rows), (std::vector<std::string>{"sample 15.03.2010 12:04:00", "Пуск"}));
+  EXPECT_EQ(rows.BuiltCount(), 5);
+  EXPECT_EQ(rows.ChildCount(1), 2);
+  EXPECT_EQ(rows.SeekNode(DateTimeKey(T(1)), 7), 1);
+  rows.ShowAll();
+  EXPECT_EQ(rows.Count(), 5);
+  // A rebuild shows every row of the new build.
+  rows.ShowOnly({});
+  rows.Build(ctx, TJournalMode::kStops, TJournalOrder::kNewestFirst, "", "");
+  EXPECT_EQ(rows.Count(), 1);
+  EXPECT_EQ(rows.BuiltCount(), 1);
+}
+
 TEST(JournalRowsLayout, ColumnsAndFormatsBySessionKind) {
   SessionContext ctx;
   struct Case {

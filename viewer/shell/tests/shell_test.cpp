@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -231,6 +232,7 @@ class ShellTest : public QObject {
   void TimeHeaderClickReversesAndKeepsTheEvent();
   void JournalColumnsFitTheirCaptions_data();
   void JournalColumnsFitTheirCaptions();
+  void JournalSearchFiltersStepsAndClears();
   void TraceToggledByShiftCtrlSpace();
   void QtDialogsSpeakRussian();
   void SessionKindsDecidePagesTitleAndLayout();
@@ -520,6 +522,88 @@ void ShellTest::QtDialogsSpeakRussian() {
   QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
   QCoreApplication::removeTranslator(translator);
   delete translator;
+}
+
+// Every text a journal line of the model shows after the time: name or values, and the
+// value lines below it.
+QString ShownTexts(const TJournalModel& m, int row) {
+  QStringList texts;
+  for (int c = 1; c < m.columnCount(); ++c) texts << m.data(m.RowIndex(row, c)).toString();
+  for (int v = 0; v < m.ChildCount(row); ++v) texts << m.data(m.ChildIndex(row, v, 1)).toString();
+  return texts.join('\n');
+}
+
+// Typing into the search field of a sample's journal: the rows shown are those whose texts
+// contain the typed text, case ignored (checked against Qt's own folding); F3 / Shift+F3
+// step round the matches; Escape shows every row again.
+void ShellTest::JournalSearchFiltersStepsAndClears() {
+  ProgramFolder folder;
+  Boxes boxes;
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  w->OpenSession(QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.xml"));
+  QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+  w->resize(1000, 600);
+  w->show();
+  w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  TFrameJournal& f = *w->FrameJournal();
+  const TJournalModel& m = f.Model();
+  const int total = m.RowCount();
+  QVERIFY(total > 0);
+
+  struct Case {
+    QString typed;
+    bool some;
+  };
+  for (const Case& c : {Case{"ПУСК", true}, Case{"оСТАНОВ", true}, Case{"zzzй", false}}) {
+    f.Tree()->setFocus();
+    QTest::keyClick(f.Tree(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(f.SearchField()->hasFocus());
+    // QTest types Latin-1 only: Cyrillic letters go as key events carrying their text.
+    for (QChar ch : c.typed) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(f.SearchField(), &press);
+    }
+    QCOMPARE(f.SearchField()->text(), c.typed);
+    // The count the search must find, by Qt's case folding over the unfiltered rows.
+    int expected = 0;
+    for (int row = 0; row < total; ++row) {
+      expected += ShownTexts(m, row).contains(c.typed, Qt::CaseInsensitive);
+    }
+    QTRY_COMPARE(f.FoundLabel()->text(), QStringLiteral("Найдено: %1").arg(expected));
+    QCOMPARE(expected > 0, c.some);
+    QVERIFY(expected < total);
+    QCOMPARE(m.RowCount(), expected);
+    for (int row = 0; row < m.RowCount(); ++row) {
+      QVERIFY2(ShownTexts(m, row).contains(c.typed, Qt::CaseInsensitive),
+               qPrintable(ShownTexts(m, row)));
+    }
+    if (expected > 1) {
+      QCOMPARE(f.FocusedRow(), 0);
+      QTest::keyClick(f.SearchField(), Qt::Key_F3);
+      QCOMPARE(f.FocusedRow(), 1);
+      QTest::keyClick(f.SearchField(), Qt::Key_F3, Qt::ShiftModifier);
+      QTest::keyClick(f.SearchField(), Qt::Key_F3, Qt::ShiftModifier);
+      QCOMPARE(f.FocusedRow(), expected - 1);  // round the top to the last match
+      QTest::keyClick(f.Tree(), Qt::Key_F3);
+      QCOMPARE(f.FocusedRow(), 0);
+    }
+    QTest::keyClick(f.SearchField(), Qt::Key_Escape);
+    QVERIFY(f.SearchField()->text().isEmpty());
+    QVERIFY(f.FoundLabel()->text().isEmpty());
+    QCOMPARE(m.RowCount(), total);
+  }
+
+  // A search stays on across a change of mode and applies to the new rows.
+  f.SearchField()->setText(QStringLiteral("пуск"));
+  f.RunSearch();
+  const int all = m.RowCount();
+  f.SetMode(TJournalMode::kEvents);
+  QVERIFY(m.RowCount() > 0);
+  QVERIFY(m.RowCount() <= all);
+  QCOMPARE(f.FoundLabel()->text(), QStringLiteral("Найдено: %1").arg(m.RowCount()));
+  QVERIFY(ShownTexts(m, m.RowCount() - 1).contains(QStringLiteral("пуск"), Qt::CaseInsensitive));
 }
 
 void ShellTest::TraceToggledByShiftCtrlSpace() {
