@@ -111,6 +111,8 @@ bool TParserVer2::LoadJournal(SessionContext& ctx) {
       blocks_[k] = std::move(piece->Data);
       ctx.slInputData.Delete(i);
     }
+    // The pieces are copied out: the table's blocks that held them are freed.
+    ctx.slInputData.ReleaseUnusedBytes();
     return true;
   } catch (const std::exception& e) {
     WriteLog(kPrefix + "Exception: " + e.what());
