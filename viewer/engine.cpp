@@ -27,7 +27,11 @@ bool TEngine::Start(const std::string& programFolder) {
   parser2_ = std::make_unique<TParserVer2>(dicts, *trelbo_);
   ctx.Hooks.ParserVer0 = [this](SessionContext& c) { parser0_->Parsing(c); };
   ctx.Hooks.ParserVer1 = [this](SessionContext& c) { parser1_->Parsing(c); };
-  ctx.Hooks.ParserVer2 = [this](SessionContext& c) { parser2_->Parsing(c); };
+  ctx.Hooks.ParserVer2 = [this](SessionContext& c) {
+    // The unpacked records serve only the diagnostic pages, shown with Debug = 1.
+    parser2_->KeepUnpacked(c.iDebug == 1);
+    parser2_->Parsing(c);
+  };
   return ok;
 }
 

@@ -20,6 +20,7 @@ class TJournalCollection {
   // session's store; one handed over alone (fixtures) is kept by the collection.
   void Add(TEventKey key, TEventData* event);
   void Add(TEventKey key, std::unique_ptr<TEventData> event);
+  void Reserve(size_t n) { items_.reserve(n); }
   TEventData* Find(TEventKey key) const;
   void ResetWork();
   // Drops every record, resets the vocabularies' counters through the registered reset,

@@ -38,7 +38,14 @@ bool TParserVer2::Parsing(SessionContext& ctx) {
   } catch (const std::exception& e) {
     WriteLog(std::string("[TParserVer2.Parsing] Exception: ") + e.what());
   }
+  if (!keepUnpacked_) FreeUnpacked();
   return true;
+}
+
+void TParserVer2::FreeUnpacked() {
+  std::vector<TJournalData>().swap(delivered_);
+  std::vector<uint8_t>().swap(bytes_);
+  std::vector<TRecord>().swap(records_);
 }
 
 void TParserVer2::Clear() {
@@ -104,6 +111,8 @@ bool TParserVer2::LoadJournal(SessionContext& ctx) {
       blocks_[k] = std::move(piece->Data);
       ctx.slInputData.Delete(i);
     }
+    // The pieces are copied out: the table's blocks that held them are freed.
+    ctx.slInputData.ReleaseUnusedBytes();
     return true;
   } catch (const std::exception& e) {
     WriteLog(kPrefix + "Exception: " + e.what());
@@ -160,7 +169,22 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
     uint32_t label[2] = {0, 0};
     uint16_t code = 0;
     uint16_t length = TTrelbo::kMaxRecordLength;
+    // A counting pass first, so that the record lists and the byte array are allocated
+    // once at their sizes instead of growing by doubling.
+    size_t count = 0;
+    size_t byteCount = 0;
     int32_t result = trelbo_.JournalReadFirst(label, &code, buffer.data(), &length);
+    while (result == 0) {
+      ++count;
+      byteCount += length;
+      length = TTrelbo::kMaxRecordLength;
+      result = trelbo_.JournalReadNext(label, &code, buffer.data(), &length);
+    }
+    delivered_.reserve(count);
+    records_.reserve(count);
+    bytes_.reserve(byteCount);
+    length = TTrelbo::kMaxRecordLength;
+    result = trelbo_.JournalReadFirst(label, &code, buffer.data(), &length);
     while (result == 0) {
       TJournalData record;
       record.Label[0] = label[0];
@@ -247,6 +271,10 @@ bool TParserVer2::ParseJournal(SessionContext& ctx) {
   try {
     TGraphIndex index(ctx.slGraph);
     const TKsuVocGroups* groups = dicts_.KsuVocGroups.get();
+    // The journal gets at most the records outside group 7: room for them at once.
+    size_t events = 0;
+    for (const TJournalData& d : delivered_) events += !(groups && groups->InGroup7(d.Code));
+    ctx.Journal.Reserve(size_t(ctx.Journal.Count()) + events);
     for (const TRecord& r : records_) {
       const TJournalData& d = delivered_[r.index];
       const TJournal2::TBytes data = Data(d);

@@ -46,6 +46,9 @@ class TParserVer2 {
 
   // Decodes the journal of a protocol-2 session; always true.
   bool Parsing(SessionContext& ctx);
+  // Whether the unpacked records (pages "Unpacked" and the record list) outlive Parsing;
+  // kept by default. Without them a large journal frees its unpacked copy once decoded.
+  void KeepUnpacked(bool keep) { keepUnpacked_ = keep; }
 
   // The steps of Parsing; each is true on success.
   void Clear();
@@ -91,6 +94,7 @@ class TParserVer2 {
   };
 
   void AddDescriptor(std::string key, int32_t variable);
+  void FreeUnpacked();
 
   TDictionaries& dicts_;
   TTrelbo& trelbo_;
@@ -103,6 +107,7 @@ class TParserVer2 {
   std::vector<uint8_t> bytes_;
   std::vector<TRecord> records_;
   std::vector<TWrapRow> wrap_;
+  bool keepUnpacked_ = true;
 };
 
 }  // namespace kalmet

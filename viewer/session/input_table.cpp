@@ -296,6 +296,22 @@ TInputRef TInputTable::Find(int32_t id) const {
   return Object(IndexOf(id));
 }
 
+void TInputTable::ReleaseUnusedBytes() {
+  Settle();
+  std::vector<bool> used(byte_blocks_.size(), false);
+  for (uint32_t s : order_) {
+    const Slot& slot = SlotAt(s);
+    const std::span<const uint8_t> bytes = Bytes(slot);
+    const bool inBlock = slot.length == kWide ? !bytes.empty() : slot.length > kInline;
+    if (inBlock) used[(slot.length == kWide ? wide_[slot.data].position : slot.data) >> 32] = true;
+  }
+  // The block being filled stays: the next small record goes there.
+  if (shared_size_ != 0 && shared_block_ < used.size()) used[shared_block_] = true;
+  for (size_t b = 0; b < used.size(); ++b) {
+    if (!used[b]) byte_blocks_[b].reset();
+  }
+}
+
 void TInputTable::ClearValues() {
   std::vector<std::unique_ptr<Slot[]>>().swap(slot_chunks_);
   std::vector<Wide>().swap(wide_);

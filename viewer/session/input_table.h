@@ -116,6 +116,9 @@ class TInputTable {
 
   // Frees every record.
   void ClearValues();
+  // Frees the byte blocks no remaining record's data lies in (after large records were
+  // taken out and deleted). Views of deleted records' data become invalid.
+  void ReleaseUnusedBytes();
 
   // Value access by id (the most recently added entry).
   uint16_t GetValueWord(int32_t id) const;

@@ -197,5 +197,28 @@ TEST(InputTable, DataViewsStayValidWhileTheTableGrows) {
   EXPECT_EQ(moved, (TData{1, 2, 3, 0}));
 }
 
+// Large records taken out and deleted free their blocks; the records left keep their
+// data (inline, in a shared block, wide), and adding goes on after the release.
+TEST(InputTable, ReleasingUnusedBytesKeepsTheRemainingData) {
+  TInputTable t;
+  for (int i = 0; i < 40; ++i) {
+    t.Add(Rec(1000 + i, TData(65000, uint8_t(i))));
+    t.Add(Rec(1 + i, TData(size_t(i % 3 == 0 ? 4 : 30), uint8_t(0x80 + i))));
+  }
+  auto wide = Rec(500, TData(12, 0x55));
+  wide->ArrayIndex = 300;
+  t.Add(std::move(wide));
+  for (int id = 1000; id < 1040; ++id) t.Delete(t.IndexOf(id));
+  t.ReleaseUnusedBytes();
+  t.Add(Rec(600, TData(40, 0x66)));
+  ASSERT_EQ(t.Count(), 42);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(t.Find(1 + i)->Data, TData(size_t(i % 3 == 0 ? 4 : 30), uint8_t(0x80 + i))) << i;
+  }
+  EXPECT_EQ(t.Find(500)->ArrayIndex, 300);
+  EXPECT_EQ(t.Find(500)->Data, TData(12, 0x55));
+  EXPECT_EQ(t.Find(600)->Data, TData(40, 0x66));
+}
+
 }  // namespace
 }  // namespace kalmet
