@@ -24,6 +24,7 @@
 #include "exit_codes.h"
 #include "json_writer.h"
 #include "session/date_time.h"
+#include "session/file_error.h"
 
 namespace kalmet::cli {
 namespace {
@@ -225,7 +226,7 @@ std::vector<TSummary> Collect(const std::vector<std::string>& paths,
       TSummary s;
       s.file = p;
       s.kind = "folder";
-      s.error = "Папка \"" + p + "\" не прочитана: " + e.code().message();
+      s.error = "Папка \"" + p + "\" не прочитана: " + FileErrorCause(e.code().value());
       unreadable.push_back(s);
     }
     std::sort(found.begin(), found.end());
