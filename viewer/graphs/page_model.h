@@ -99,4 +99,12 @@ struct TPageModel {
   }
 };
 
+// What the window's controls set for a fill (the CLI sets the same from its options).
+struct TPageFillOptions {
+  std::string FragmentFrom, FragmentTo;  // keys; empty = the whole journal
+  int StartRecord = 0;     // start page: the record to show, 0 = the current one
+  std::string CustomName;  // archive page: the custom graph chosen, empty = none
+  int Debug = -1;          // the Debug setting for this fill; -1 = the session's setting
+};
+
 }  // namespace kalmet::graphs
