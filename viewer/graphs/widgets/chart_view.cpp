@@ -176,7 +176,10 @@ void TChartView::SetChart(TChart chart, const std::vector<TMark>& marks,
     for (int i : order) {
       const TMark& m = marks[i];
       if (m.Stop < 0 || m.Stop > 4) continue;
-      const double y = i < static_cast<int>(chart_.MarkY.size()) ? chart_.MarkY[i] : defaultY;
+      // A chart that was hidden at the fill has no level for its marks: its own range.
+      const double y = i < static_cast<int>(chart_.MarkY.size()) && !std::isnan(chart_.MarkY[i])
+                           ? chart_.MarkY[i]
+                           : defaultY;
       data[m.Stop] << QCPGraphData(ToKey(m.X), y);
       markIndexes_[m.Stop].push_back(i);
     }

@@ -38,7 +38,7 @@ const std::vector<TChartName>& DefaultCharts(TGraphPage page) {
       {"ChartArchiveUout", "Uвых"}, {"ChartArchiveVibra", "Вибр."}};
   static const std::vector<TChartName> hour = {{"ChartHourT", "T дв."}, {"ChartHourP", "P дв."}};
   static const std::vector<TChartName> start = {{"ChartStartU", "U"}, {"ChartStartI", "I"}};
-  static const std::vector<TChartName> common = {{"CommonChart", ""}};
+  static const std::vector<TChartName> common = {{"ChartCommon", ""}};
   switch (page) {
     case TGraphPage::Five:
       return five;
