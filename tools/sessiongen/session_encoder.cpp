@@ -174,6 +174,7 @@ void TEncoder::CountEvent(uint16_t code) {
   switch (StopValue(o_.protocol, code)) {
     case 1:
       ++f_.stops;
+      ++f_.stopsByCode[code];
       break;
     case 2:
       ++f_.starts;

@@ -74,6 +74,7 @@ std::string TSessionFacts::Json() const {
   field("journal-events", number(JournalEvents()));
   field("events-by-code", Counts(eventsByCode));
   field("stops", number(stops));
+  field("stops-by-code", Counts(stopsByCode));
   field("starts", number(starts));
   field("power-off", number(powerOff));
   field("power-on", number(powerOn));

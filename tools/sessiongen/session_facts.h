@@ -32,6 +32,8 @@ struct TSessionFacts {
   // The decoded journal (events only, no graph samples).
   std::map<int, int> eventsByCode;
   int stops = 0, starts = 0, powerOff = 0, powerOn = 0;
+  // Motor stops by event code (what the stop-reason pie counts per description).
+  std::map<int, int> stopsByCode;
   // Names that version-0 protection trips gain from the stop journal, by count.
   std::map<std::string, int> stopReasons;
   std::map<int, int> traceByCode;
