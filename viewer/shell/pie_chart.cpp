@@ -116,35 +116,43 @@ void TPieChart::Paint(QPainter& painter, const QRectF& rect) const {
   const auto& slices = data_.Slices;
   const double total = data_.Total();
 
-  // Legend on the left: a colour square and the slice's text per line, in a framed box.
-  QStringList legend;
+  // Legend on the left: a colour square and the slice's text per line, in a framed box;
+  // with shares, a right-aligned percent column before the names.
+  QStringList names, shares;
   for (size_t i = 0; i < slices.size(); ++i) {
-    QString text = Q(slices[i].Name);
-    if (data_.LegendPercent) text = PiePercentText(data_.Percent(i)) + QStringLiteral("  ") + text;
-    legend << text;
+    names << Q(slices[i].Name);
+    shares << (data_.LegendPercent ? PiePercentText(data_.Percent(i)) : QString());
   }
   double legendRight = rect.left();
-  if (!legend.isEmpty()) {
-    const double box = fm.height() * 0.75, line = fm.height() * 1.35;
-    double textWidth = 0;
-    for (const QString& t : legend) textWidth = std::max(textWidth, fm.horizontalAdvance(t));
-    // At most a third of the width; longer texts are elided.
-    textWidth = std::min(textWidth, rect.width() / 3.0);
-    const QRectF frame(rect.left() + kMargin, top + kLegendTop, box + textWidth + fm.height() * 1.5,
-                       line * legend.size() + fm.height() * 0.5);
+  if (!names.isEmpty()) {
+    const double box = fm.height() * 0.75, line = fm.height() * 1.35, gap = fm.height() * 0.5;
+    double shareWidth = 0, nameWidth = 0;
+    for (const QString& t : shares) shareWidth = std::max(shareWidth, fm.horizontalAdvance(t));
+    for (const QString& t : names) nameWidth = std::max(nameWidth, fm.horizontalAdvance(t));
+    // At most a third of the width; longer names are elided.
+    nameWidth = std::min(nameWidth, rect.width() / 3.0);
+    const double shareColumn = shareWidth > 0 ? shareWidth + gap : 0;
+    const QRectF frame(rect.left() + kMargin, top + kLegendTop,
+                       fm.height() * 0.4 + box + gap + shareColumn + nameWidth + fm.height() * 0.6,
+                       line * names.size() + fm.height() * 0.5);
     painter.setPen(QPen(QColor(160, 160, 160), 1));
     painter.setBrush(Qt::white);
     painter.drawRect(frame);
-    for (int i = 0; i < legend.size(); ++i) {
+    for (int i = 0; i < names.size(); ++i) {
       const double y = frame.top() + fm.height() * 0.25 + line * i;
       const QRectF swatch(frame.left() + fm.height() * 0.4, y + (line - box) / 2, box, box);
       painter.setPen(QPen(Qt::black, 1));
       painter.setBrush(Rgb(slices[size_t(i)].Color));
       painter.drawRect(swatch);
       painter.setPen(Qt::black);
-      painter.drawText(QRectF(swatch.right() + fm.height() * 0.5, y, textWidth, line),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       fm.elidedText(legend[i], Qt::ElideRight, textWidth));
+      double x = swatch.right() + gap;
+      if (shareColumn > 0) {
+        painter.drawText(QRectF(x, y, shareWidth, line), Qt::AlignRight | Qt::AlignVCenter,
+                         shares[i]);
+        x += shareColumn;
+      }
+      painter.drawText(QRectF(x, y, nameWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(names[i], Qt::ElideRight, nameWidth));
     }
     legendRight = frame.right();
   }
@@ -154,7 +162,7 @@ void TPieChart::Paint(QPainter& painter, const QRectF& rect) const {
                     rect.bottom() - top - 2 * kMargin);
   const double markRoom = fm.height() * 2.2 + fm.horizontalAdvance(QStringLiteral("100 %"));
   const double radius = std::max(
-      10.0, std::min(area.width() - 2 * markRoom, area.height() - 2 * fm.height() * 2.2) / 2.0);
+      10.0, std::min(area.width() - 2 * markRoom, area.height() - 2 * fm.height() * 3.0) / 2.0);
   const QPointF centre = area.center();
   const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
 
