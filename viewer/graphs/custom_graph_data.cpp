@@ -20,6 +20,9 @@ constexpr double kHour = 1.0 / 24.0;
 // Progress is reported once per this many records of a scan.
 constexpr int kProgressStep = 1 << 14;
 
+// The status text of the journal scans, followed by the percent done.
+constexpr const char* kCustomStatus = "Формирование графиков событий";
+
 const std::string kShow = "[TCustomGraphData.Show] ";
 const std::string kSeekVariant = "[TCustomGraphData.SeekVariant] ";
 const std::string kFill = "[TCustomGraphData.Fill] ";
@@ -386,6 +389,62 @@ void TCustomGraphData::SortPoints() {
 
 void TCustomGraphData::Report(int64_t done, int64_t total) const {
   if (Progress) Progress(done, total);
+}
+
+bool FillCustomChart(const SessionContext& ctx, const TDictionaries& dicts,
+                     const TPageFillOptions& options, TPageModel& model) {
+  TChart* chart = nullptr;
+  for (TChart& c : model.Charts) {
+    if (c.Name == kCustomChart) chart = &c;
+  }
+  if (!chart) return false;
+  TSeries* target = nullptr;
+  for (TSeries& s : chart->Series) {
+    if (s.Name == kCustomSeries) target = &s;
+  }
+  if (!target) {
+    TSeries custom;
+    custom.Name = kCustomSeries;
+    custom.Title = "Custom";
+    custom.Color = 0x0000FF;
+    chart->Series.insert(chart->Series.begin(), std::move(custom));
+    target = &chart->Series.front();
+  }
+  target->Points.clear();
+  target->SortedByX = true;
+  target->Markers = false;
+  chart->LeftAxisTitle = kCustomNoData;
+  chart->Shown = false;
+  if (options.CustomName.empty()) return true;
+
+  const TCustomGraph* graph = nullptr;
+  if (dicts.CustomGraphs) {
+    for (const auto& item : dicts.CustomGraphs->Items()) {
+      if (item.Graph && item.Text == options.CustomName) {
+        graph = item.Graph;
+        break;
+      }
+    }
+  }
+  if (!graph) return false;
+
+  TCustomGraphData data(ctx, dicts);
+  data.Debug = options.Debug >= 0 ? options.Debug : ctx.iDebug;
+  int shown = -1;
+  data.Progress = [&ctx, &shown](int64_t done, int64_t total) {
+    const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+    if (percent == shown) return;
+    shown = percent;
+    ctx.Host.Status(Format("%s: %d %%", kCustomStatus, percent));
+  };
+  TCustomSeries series;
+  data.Show(graph, series);
+  if (shown >= 0) ctx.Host.Status("");
+  target->Points = std::move(series.Points);
+  target->Markers = series.Markers;
+  if (!series.LeftAxisTitle.empty()) chart->LeftAxisTitle = series.LeftAxisTitle;
+  chart->Shown = true;
+  return true;
 }
 
 }  // namespace kalmet::graphs

@@ -92,4 +92,16 @@ class TCustomGraphData {
   TCustomSeries* series_ = nullptr;
 };
 
+// The custom chart of the archive page model for the graph named by options.CustomName:
+// cleared, titled "Нет данных." and hidden as when none is chosen; with a graph, filled by
+// TCustomGraphData (at options.Debug, or the session's setting when it is -1) and shown.
+// The scans' progress goes to the status panel. False when the page has no custom chart or
+// no graph has that name (the chart then stays cleared).
+bool FillCustomChart(const SessionContext& ctx, const TDictionaries& dicts,
+                     const TPageFillOptions& options, TPageModel& model);
+
+inline constexpr const char* kCustomChart = "ChartArchiveCustom";
+inline constexpr const char* kCustomSeries = "SeriesArchiveCustom";
+inline constexpr const char* kCustomNoData = "Нет данных.";
+
 }  // namespace kalmet::graphs

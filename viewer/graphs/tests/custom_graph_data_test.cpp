@@ -303,6 +303,56 @@ TEST_F(CustomGraphDataTest, Protocol2PlacesPointsByRecordNumber) {
   EXPECT_DOUBLE_EQ(s.LabelTimes[2], Hour(20));
 }
 
+TEST_F(CustomGraphDataTest, FillsTheArchivePagesCustomChartByName) {
+  Event(1, 96, {{1, 10001}, {2, 40}, {3, 45}});
+  std::vector<std::string> status;
+  ctx_.Host.SetStatus = [&status](const std::string& text) { status.push_back(text); };
+  TPageModel model;
+  model.Charts.resize(2);
+  model.Charts[0].Name = "ChartArchiveU";
+  model.Charts[0].Shown = true;
+  model.Charts[1].Name = "ChartArchiveCustom";
+  model.Charts[1].Series.resize(1);
+  model.Charts[1].Series[0].Name = "SeriesArchiveCustom";
+  model.Charts[1].Series[0].Points = {{1, 1}};  // left from an earlier fill
+  TPageFillOptions options;
+  options.CustomName = "Уставка защиты от недогруза";
+  options.Debug = 1;
+  ASSERT_TRUE(FillCustomChart(ctx_, dicts_, options, model));
+  const TChart& chart = model.Charts[1];
+  EXPECT_TRUE(chart.Shown);
+  EXPECT_EQ(chart.LeftAxisTitle, "Недогруз, %");
+  ASSERT_EQ(chart.Series.size(), 1u);
+  EXPECT_TRUE(chart.Series[0].Markers);
+  ASSERT_EQ(chart.Series[0].Points.size(), 2u);
+  EXPECT_DOUBLE_EQ(chart.Series[0].Points[0].Y, 40);
+  EXPECT_DOUBLE_EQ(chart.Series[0].Points[1].Y, 45);
+  // Progress up to 100 %, then the panel cleared.
+  ASSERT_GE(status.size(), 2u);
+  EXPECT_EQ(status[status.size() - 2], "Формирование графиков событий: 100 %");
+  EXPECT_EQ(status.back(), "");
+
+  // A graph without data: shown, titled "Нет данных.", empty.
+  options.CustomName = "Уставка частоты";
+  ASSERT_TRUE(FillCustomChart(ctx_, dicts_, options, model));
+  EXPECT_TRUE(model.Charts[1].Shown);
+  EXPECT_EQ(model.Charts[1].LeftAxisTitle, "Нет данных.");
+  EXPECT_TRUE(model.Charts[1].Series[0].Points.empty());
+
+  // None chosen, or a name no graph has: cleared and hidden.
+  for (const char* name : {"", "Нет такого графика"}) {
+    SCOPED_TRACE(name);
+    options.CustomName = name;
+    EXPECT_EQ(FillCustomChart(ctx_, dicts_, options, model), *name == 0);
+    EXPECT_FALSE(model.Charts[1].Shown);
+    EXPECT_EQ(model.Charts[1].LeftAxisTitle, "Нет данных.");
+    EXPECT_TRUE(model.Charts[1].Series[0].Points.empty());
+  }
+  // A page without the custom chart.
+  TPageModel other;
+  EXPECT_FALSE(FillCustomChart(ctx_, dicts_, options, other));
+}
+
 TEST(CustomPointLabelTest, DateCarriageReturnTime) {
   EXPECT_EQ(CustomPointLabel(EncodeDate(2024, 3, 12) + EncodeTime(10, 5, 7, 0)),
             "12.03.2024\r10:05:07");

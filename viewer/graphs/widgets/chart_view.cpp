@@ -99,6 +99,7 @@ QCPGraph* TChartView::MakeGraph(const TSeries& s) {
   QPen pen(Colour(s.Color), s.Role == TSeriesRole::Data ? 1.4 : 1.0);
   if (s.Dashed || IsBar(s.Role)) pen.setStyle(Qt::DashLine);
   g->setPen(pen);
+  if (s.Markers) g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 5));
   g->setAdaptiveSampling(true);
   g->setSelectable(QCP::stNone);
   return g;
