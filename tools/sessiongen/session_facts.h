@@ -37,6 +37,8 @@ struct TSessionFacts {
   // Names that version-0 protection trips gain from the stop journal, by count.
   std::map<std::string, int> stopReasons;
   std::map<int, int> traceByCode;
+  // By variable: (old, new) of each parameter change the decoded journal holds, oldest first.
+  std::map<int, std::vector<std::pair<uint32_t, uint32_t>>> settingChanges;
 
   uint32_t workTime = 0, idleTime = 0, startCount = 0;
 
