@@ -99,6 +99,7 @@ QCPGraph* TChartView::MakeGraph(const TSeries& s) {
   QPen pen(Colour(s.Color), 1);  // width 1: the fast line path of the raster painter
   if (s.Dashed || IsBar(s.Role)) pen.setStyle(Qt::DashLine);
   g->setPen(pen);
+  if (s.Markers) g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 5));
   g->setAdaptiveSampling(true);
   g->setSelectable(QCP::stNone);
   return g;
