@@ -1,0 +1,941 @@
+#include "graph_page_view.h"
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "chart_view.h"
+#include "graph_cross.h"
+#include "session/file_log.h"
+
+namespace kalmet::graphs {
+namespace {
+
+struct TChartName {
+  const char* name;
+  const char* caption;
+};
+
+// The charts of each page before its first fill, so that an empty page shows its axes.
+const std::vector<TChartName>& DefaultCharts(TGraphPage page) {
+  static const std::vector<TChartName> five = {
+      {"Chart5U", "U"}, {"Chart5I", "I"}, {"Chart5Cos", "Cos"}, {"Chart5T", "T"}, {"Chart5P", "P"}};
+  static const std::vector<TChartName> archive = {
+      {"ChartArchiveCustom", ""},   {"ChartArchiveU", "U"},        {"ChartArchiveI", "I"},
+      {"ChartArchiveCos", "Cos"},   {"ChartArchiveFreq", "Fout"},  {"ChartArchiveT", "Tдв"},
+      {"ChartArchiveP", "Pдв"},     {"ChartArchiveR", "Rиз"},      {"ChartArchiveZagr", "Загр."},
+      {"ChartArchiveUout", "Uвых"}, {"ChartArchiveVibra", "Вибр."}};
+  static const std::vector<TChartName> hour = {{"ChartHourT", "T дв."}, {"ChartHourP", "P дв."}};
+  static const std::vector<TChartName> start = {{"ChartStartU", "U"}, {"ChartStartI", "I"}};
+  static const std::vector<TChartName> common = {{"CommonChart", ""}};
+  switch (page) {
+    case TGraphPage::Five:
+      return five;
+    case TGraphPage::Archive:
+      return archive;
+    case TGraphPage::Hour:
+      return hour;
+    case TGraphPage::Start:
+      return start;
+    case TGraphPage::Common:
+      break;
+  }
+  return common;
+}
+
+QString Caption(TGraphPage page, const std::string& chart) {
+  for (const TChartName& c : DefaultCharts(page)) {
+    if (chart == c.name) return QString::fromUtf8(c.caption);
+  }
+  return QString::fromStdString(chart);
+}
+
+// The measurement chart's check boxes: caption and hint of each of the 27 series.
+struct TCommonBox {
+  const char* name;
+  const char* caption;
+  const char* hint;
+};
+const TCommonBox kCommonBoxes[27] = {
+    {"UabCheckBox", "Uab", "Входное линейное напряжение AB, В"},
+    {"UbcCheckBox", "Ubc", "Входное линейное напряжение BC, В"},
+    {"UcaCheckBox", "Uca", "Входное линейное напряжение CA, В"},
+    {"UinDisbCheckBox", "Дисб.Uвх", "Дисбаланс входного напряжения, В"},
+    {"UdcCheckBox", "Udc", "Напряжение постоянного звена, В"},
+    {"IdcCheckBox", "Idc", "Ток постоянного звена, А"},
+    {"UuvCheckBox", "Uuv", "Выходное линейное напряжение UV, В"},
+    {"UvwCheckBox", "Uvw", "Выходное линейное напряжение VW, В"},
+    {"UwuCheckBox", "Uwu", "Выходное линейное напряжение WU, В"},
+    {"UoutDisbCheckBox", "Дисб.Uвых", "Дисбаланс выходного напряжения, В"},
+    {"IuCheckBox", "Iu", "Выходной ток фазы U, А"},
+    {"IvCheckBox", "Iv", "Выходной ток фазы V, А"},
+    {"IwCheckBox", "Iw", "Выходной ток фазы W, А"},
+    {"IoutDisbCheckBox", "Дисб.Iвых", "Дисбаланс выходного тока, В"},
+    {"PaCheckBox", "Pa", "Активная мощность, кВт"},
+    {"PsCheckBox", "Ps", "Полная мощность, кВА"},
+    {"CosCheckBox", "Cos", "Коэфициент мощности"},
+    {"LoadCheckBox", "Загр.ПЭД", "Загрузка ПЭД, %"},
+    {"FoutCheckBox", "Fout", "Частота СУ, Гц"},
+    {"RotateCheckBox", "Вращ", "Направление вращения ПЭД"},
+    {"RizCheckBox", "Riz", "Сопротивление изоляции, КОм"},
+    {"P1CheckBox", "Pпэд", "Давление масла в ПЭД, КПа"},
+    {"T1CheckBox", "Tпэд", "Температура масла в ПЭД, °С"},
+    {"P2CheckBox", "Pжид.", "Давление жидкости на приеме насоса, КПа"},
+    {"T2CheckBox", "Tжид.", "Температура жидкости на приеме насоса, °С"},
+    {"VxCheckBox", "Виб.XY", "Вибрация по оси X"},
+    {"VyCheckBox", "Виб.Z", "Вибрация по оси Y"},
+};
+
+// Distinct colours for the 27 measurement series when the model gives none.
+const uint32_t kPalette[] = {0xD00000, 0x008000, 0x0000D0, 0x808000, 0x800080,
+                             0x008080, 0xE07000, 0x404040, 0xA00050, 0x0070C0,
+                             0x70A000, 0x7030A0, 0xB05000, 0x00A090, 0x505090};
+
+struct TPeriod {
+  const char* caption;
+  int amount;
+};
+
+std::vector<TPeriod> Periods(TGraphPage page) {
+  switch (page) {
+    case TGraphPage::Five:
+      return {{" 1 ч", 60},  {" 3 ч", 180},  {" 6 ч", 360},
+              {"12 ч", 720}, {"18 ч", 1080}, {"24 ч", 1440}};
+    case TGraphPage::Archive:
+      return {{" 1 ч", 60},   {" 3 ч", 180},  {" 6 ч", 360}, {"12 ч", 720},
+              {"18 ч", 1080}, {"24 ч", 1440}, {"2 д", 2880}};
+    case TGraphPage::Hour:
+      return {{" 6 ч", 6},   {"12 ч", 12},  {nullptr, 0},  {" 1 д", 24},
+              {" 5 д", 120}, {"10 д", 240}, {"20 д", 480}, {"40 д", 960}};
+    default:
+      return {};
+  }
+}
+
+const char* PageTag(TGraphPage page) {
+  switch (page) {
+    case TGraphPage::Five:
+      return "5";
+    case TGraphPage::Archive:
+      return "Archive";
+    case TGraphPage::Hour:
+      return "Hour";
+    case TGraphPage::Start:
+      return "Start";
+    case TGraphPage::Common:
+      break;
+  }
+  return "Common";
+}
+
+QColor ColourOf(uint32_t rgb) {
+  if (rgb == 0x00FF00) rgb = 0x00B000;
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+bool HasPoints(const TPageModel& m) {
+  for (const TChart& c : m.Charts)
+    for (const TSeries& s : c.Series)
+      if (s.Role == TSeriesRole::Data && !s.Points.empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(parent), page_(page) {
+  setObjectName(QStringLiteral("GraphPage%1").arg(QString::fromLatin1(PageTag(page))));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  toolBar_ = new QToolBar(this);
+  toolBar_->setObjectName(QStringLiteral("GraphToolBar"));
+  toolBar_->setIconSize(QSize(16, 16));
+  layout->addWidget(toolBar_);
+  seriesPanel_ = new QWidget(this);
+  layout->addWidget(seriesPanel_);
+  seriesPanel_->hide();
+  stack_ = new QWidget(this);
+  stack_->installEventFilter(this);
+  layout->addWidget(stack_, 1);
+  scrollBar_ = new QScrollBar(Qt::Horizontal, this);
+  scrollBar_->setRange(0, ScrollScale());
+  scrollBar_->setEnabled(false);
+  layout->addWidget(scrollBar_);
+  connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int p) { ScrollBarMoved(p); });
+
+  // The fixed controls of the tool bar; the per-chart ones follow each fill.
+  const auto periods = Periods(page);
+  if (!periods.empty()) {
+    periodMenu_ = new QMenu(this);
+    auto* group = new QActionGroup(this);
+    for (const TPeriod& p : periods) {
+      if (!p.caption) {
+        periodMenu_->addSeparator();
+        continue;
+      }
+      QAction* a = periodMenu_->addAction(QString::fromUtf8(p.caption));
+      a->setCheckable(true);
+      a->setData(p.amount);
+      group->addAction(a);
+      connect(a, &QAction::triggered, this, [this, amount = p.amount] { Period(amount); });
+    }
+    auto* b = new QToolButton(toolBar_);
+    b->setText(QStringLiteral("Период"));
+    b->setToolTip(QStringLiteral("Показать период"));
+    b->setMenu(periodMenu_);
+    b->setPopupMode(QToolButton::InstantPopup);
+    toolBar_->addWidget(b);
+  }
+  if (page != TGraphPage::Start && page != TGraphPage::Common) {
+    wholeButton_ = new QToolButton(toolBar_);
+    wholeButton_->setObjectName(QStringLiteral("WholeFitButton"));
+    wholeButton_->setText(QStringLiteral("По всему графику"));
+    wholeButton_->setToolTip(QStringLiteral("Выровнять по вертикали (по всему графику)"));
+    wholeButton_->setCheckable(true);
+    toolBar_->addWidget(wholeButton_);
+    connect(wholeButton_, &QToolButton::clicked, this, [this](bool on) {
+      SetWholeFit(on);
+      if (on) AlignWhole();
+      emit WholeFitToggled(on);
+    });
+  }
+  if (page == TGraphPage::Start) {
+    title_ = new QLabel(toolBar_);
+    title_->setObjectName(QStringLiteral("pnGraphStartTime"));
+    title_->setMinimumWidth(150);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setFrameShape(QFrame::StyledPanel);
+    toolBar_->addWidget(title_);
+  }
+  if (page == TGraphPage::Start || page == TGraphPage::Archive) {
+    crossButton_ = new QToolButton(toolBar_);
+    crossButton_->setObjectName(QStringLiteral("CrossButton"));
+    crossButton_->setText(QStringLiteral("Перекрестье"));
+    crossButton_->setCheckable(true);
+    crossButton_->setEnabled(page == TGraphPage::Start);
+    toolBar_->addWidget(crossButton_);
+    connect(crossButton_, &QToolButton::toggled, this, [this](bool on) {
+      SetCrossActive(on);
+      emit CrossToggled(on);
+    });
+  }
+  if (page != TGraphPage::Start && page != TGraphPage::Common) {
+    auto toggle = [this](const char* text, const char* hint, bool on, auto apply) {
+      auto* b = new QToolButton(toolBar_);
+      b->setText(QString::fromUtf8(text));
+      b->setToolTip(QString::fromUtf8(hint));
+      b->setCheckable(true);
+      b->setChecked(on);
+      toolBar_->addWidget(b);
+      connect(b, &QToolButton::toggled, this, apply);
+      return b;
+    };
+    toolBar_->addSeparator();
+    toggle("Пуск/Стоп", "Линии пусков и остановов двигателя", false, [this](bool on) {
+      SetBarsShown(on, barsOnOff_);
+    })->setObjectName(QStringLiteral("BarsStartStop"));
+    toggle("Вкл/Откл", "Линии включения и отключения питания станции", false, [this](bool on) {
+      SetBarsShown(barsStartStop_, on);
+    })->setObjectName(QStringLiteral("BarsOnOff"));
+    toolBar_->addSeparator();
+    const char* names[3] = {"MarksOther", "MarksStartStop", "MarksOnOff"};
+    const char* texts[3] = {"События", "Пуски", "Питание"};
+    const char* hints[3] = {"Отметки прочих событий", "Отметки пусков и остановов",
+                            "Отметки включения и отключения питания"};
+    for (int k = 0; k < 3; ++k) {
+      toggle(texts[k], hints[k], true, [this, k](bool on) {
+        auto kinds = markKinds_;
+        kinds[k] = on;
+        SetMarkKinds(kinds);
+      })->setObjectName(QString::fromLatin1(names[k]));
+    }
+  }
+  toolBar_->addSeparator();
+
+  TPageModel empty;
+  empty.Page = page;
+  empty.XKind = page == TGraphPage::Start    ? TXKind::Seconds
+                : page == TGraphPage::Common ? TXKind::Number
+                                             : TXKind::Time;
+  for (const TChartName& c : DefaultCharts(page)) {
+    TChart chart;
+    chart.Name = c.name;
+    chart.Shown = std::string(c.name) != "ChartArchiveCustom";
+    empty.Charts.push_back(chart);
+  }
+  BuildCharts(empty);
+  model_ = std::move(empty);
+  Layout();
+}
+
+double TGraphPageView::ToKey(double x) const {
+  return model_.XKind == TXKind::Time ? (x - 25569.0) * 86400.0 : x;
+}
+
+double TGraphPageView::FromKey(double k) const {
+  return model_.XKind == TXKind::Time ? k / 86400.0 + 25569.0 : k;
+}
+
+int TGraphPageView::ScrollScale() const {
+  return page_ == TGraphPage::Archive ? 10000 : 1000;
+}
+
+TChartView* TGraphPageView::FindChart(const std::string& name) const {
+  for (TChartView* c : charts_)
+    if (c->Chart().Name == name) return c;
+  return nullptr;
+}
+
+std::vector<QCustomPlot*> TGraphPageView::VisibleCharts() const {
+  std::vector<QCustomPlot*> out;
+  for (TChartView* c : charts_)
+    if (c->Chart().Shown) out.push_back(c);
+  return out;
+}
+
+void TGraphPageView::BuildCharts(const TPageModel& model) {
+  const bool same =
+      charts_.size() == model.Charts.size() &&
+      std::equal(charts_.begin(), charts_.end(), model.Charts.begin(),
+                 [](TChartView* v, const TChart& c) { return v->Chart().Name == c.Name; }) &&
+      model_.XKind == model.XKind;
+  if (!same) {
+    for (TChartView* c : charts_) delete c;
+    charts_.clear();
+    ref_ = bottom_ = nullptr;
+    for (std::size_t i = 0; i < model.Charts.size(); ++i) {
+      auto* c = new TChartView(model.XKind, stack_);
+      c->setObjectName(QString::fromStdString(model.Charts[i].Name));
+      charts_.push_back(c);
+      ConnectChart(c);
+    }
+  }
+  for (std::size_t i = 0; i < model.Charts.size(); ++i) {
+    TChart chart = model.Charts[i];
+    if (chart.LeftAxisTitle.empty()) chart.LeftAxisTitle = Caption(page_, chart.Name).toStdString();
+    if (page_ == TGraphPage::Common) {
+      for (std::size_t s = 0; s < chart.Series.size(); ++s) {
+        if (chart.Series[s].Color == 0) chart.Series[s].Color = kPalette[s % std::size(kPalette)];
+        chart.Series[s].Active = false;
+      }
+    }
+    charts_[i]->SetChart(chart, model.Marks, model.Bars);
+    charts_[i]->SetBarsShown(barsStartStop_, barsOnOff_);
+  }
+  BuildToolBar();
+}
+
+void TGraphPageView::BuildToolBar() {
+  for (QWidget* w : toolWidgets_) w->deleteLater();
+  toolWidgets_.clear();
+  for (QAction* a : toolBar_->actions()) {
+    if (a->property("perChart").toBool()) {
+      toolBar_->removeAction(a);
+      a->deleteLater();
+    }
+  }
+  chartBoxes_.clear();
+  seriesBoxes_.clear();
+  auto add = [this](QWidget* w) {
+    QAction* a = toolBar_->addWidget(w);
+    a->setProperty("perChart", true);
+    toolWidgets_.push_back(w);
+  };
+  if (page_ == TGraphPage::Common) {
+    // 27 check boxes in three rows above the chart.
+    delete seriesPanel_->layout();
+    auto* grid = new QGridLayout(seriesPanel_);
+    grid->setContentsMargins(4, 0, 4, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(0);
+    for (int i = 0; i < 27; ++i) {
+      auto* box = new QCheckBox(QString::fromUtf8(kCommonBoxes[i].caption), seriesPanel_);
+      box->setObjectName(QString::fromLatin1(kCommonBoxes[i].name));
+      box->setToolTip(QString::fromUtf8(kCommonBoxes[i].hint));
+      grid->addWidget(box, i / 9, i % 9);
+      connect(box, &QCheckBox::clicked, this, [this, i](bool on) { SetCommonSeries(i, on); });
+      seriesBoxes_.push_back(box);
+      toolWidgets_.push_back(box);
+    }
+    seriesPanel_->show();
+    return;
+  }
+  for (std::size_t i = 0; i < charts_.size(); ++i) {
+    const TChart& chart = charts_[i]->Chart();
+    const bool custom = chart.Name == "ChartArchiveCustom";
+    auto* box = new QCheckBox(Caption(page_, chart.Name), toolBar_);
+    box->setObjectName(QString::fromStdString("cb" + chart.Name));
+    box->setChecked(chart.Shown);
+    box->setVisible(!custom);
+    if (!custom)
+      add(box);
+    else
+      toolWidgets_.push_back(box);
+    connect(box, &QCheckBox::clicked, this,
+            [this, i](bool on) { ShowChart(static_cast<int>(i), on); });
+    chartBoxes_.push_back(box);
+    // Series toggles of this chart, their text in the series' colour.
+    int data = 0;
+    for (const TSeries& s : chart.Series) data += s.Role == TSeriesRole::Data;
+    if (data < 2) continue;
+    for (std::size_t s = 0; s < chart.Series.size(); ++s) {
+      const TSeries& series = chart.Series[s];
+      if (series.Role != TSeriesRole::Data) continue;
+      auto* b = new QToolButton(toolBar_);
+      b->setObjectName(QString::fromStdString("bt" + series.Name));
+      b->setText(QString::fromStdString(series.Title).trimmed());
+      b->setToolTip(QString::fromStdString(series.Name));
+      b->setCheckable(true);
+      b->setChecked(series.Active);
+      QPalette p = b->palette();
+      p.setColor(QPalette::ButtonText, ColourOf(series.Color));
+      b->setPalette(p);
+      add(b);
+      connect(b, &QToolButton::toggled, this, [this, i, s](bool on) {
+        SetSeriesActive(static_cast<int>(i), static_cast<int>(s), on);
+      });
+    }
+  }
+}
+
+void TGraphPageView::ConnectChart(TChartView* c) {
+  connect(c, &TChartView::ZoomRequested, this, [this, c](TXRange k) { Zoom(c, k); });
+  connect(c, &TChartView::UndoZoomRequested, this, [this, c] { UndoZoom(c); });
+  connect(c, &TChartView::Panning, this, [this, c](TXRange k) { Pan(c, k); });
+  connect(c, &TChartView::PanFinished, this, [this] { CalcScrollBarPos(); });
+  connect(c, &TChartView::MarkClicked, this, [this](int m) { emit MarkClicked(m); });
+  connect(c, &TChartView::MouseMoved, this,
+          [this, c](int mark, QPoint pos) { MouseMoved(c, mark, pos); });
+}
+
+void TGraphPageView::SetModel(const TPageModel& model) {
+  for (TChartView* c : charts_) c->Cross()->Forget();
+  BuildCharts(model);
+  model_ = model;
+  // The charts hold their own copies; the page keeps only what its read-outs need.
+  for (TChart& c : model_.Charts) c.Series.clear();
+  hasData_ = HasPoints(model);
+  // A page without data shows its charts empty, with their axes.
+  const bool anyShown = std::any_of(model.Charts.begin(), model.Charts.end(),
+                                    [](const TChart& c) { return c.Shown; });
+  if (!hasData_ && !anyShown) {
+    for (TChartView* c : charts_) c->Chart().Shown = c->Chart().Name != "ChartArchiveCustom";
+    for (std::size_t i = 0; i < chartBoxes_.size(); ++i)
+      chartBoxes_[i]->setChecked(charts_[i]->Chart().Shown);
+  }
+  ref_ = nullptr;
+  manual_ = false;
+  scrollBar_->setEnabled(false);
+  if (periodMenu_)
+    for (QAction* a : periodMenu_->actions()) a->setChecked(false);
+  Layout();
+  Auto();
+  AlignWindow();
+  ReplotAll();
+}
+
+void TGraphPageView::Clear() {
+  TPageModel empty = model_;
+  for (TChart& c : empty.Charts) {
+    c.Series.clear();
+    c.MarkY.clear();
+  }
+  empty.Marks.clear();
+  empty.Bars.clear();
+  SetModel(empty);
+}
+
+TXRange TGraphPageView::Window() const {
+  if (!bottom_) return {};
+  return bottom_->KeyRange();
+}
+
+std::optional<TXRange> TGraphPageView::DataExtent() const {
+  std::optional<TXRange> r;
+  for (TChartView* c : charts_) {
+    if (!c->Chart().Shown) continue;
+    if (const auto e = c->KeyExtent()) {
+      if (!r) r = e;
+      r->Min = std::min(r->Min, e->Min);
+      r->Max = std::max(r->Max, e->Max);
+    }
+  }
+  return r;
+}
+
+TWindowFrame TGraphPageView::Frame() const {
+  TWindowFrame f;
+  f.Window = Window();
+  auto e = bottom_ ? bottom_->KeyExtent() : std::nullopt;
+  if (!e) e = DataExtent();
+  if (e) {
+    f.X0 = e->Min;
+    f.X1 = e->Max;
+  }
+  return f;
+}
+
+void TGraphPageView::ApplyRange(TXRange keys) {
+  for (TChartView* c : charts_) c->SetKeyRange(keys);
+}
+
+void TGraphPageView::ReplotAll() {
+  for (TChartView* c : charts_)
+    if (c->isVisible()) c->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TGraphPageView::LogFailure(const char* tag) const {
+  WriteLog(std::string("[") + tag + "] Exception: деление на ноль");
+}
+
+void TGraphPageView::SetRange(TXRange keys) {
+  if (!hasData_ || !(keys.Min < keys.Max)) return;
+  manual_ = true;
+  ApplyRange(keys);
+  if (page_ == TGraphPage::Start) {
+    for (TChartView* c : charts_) c->Cross()->LastX = -1;
+  }
+  ReplotAll();
+}
+
+void TGraphPageView::First() {
+  if (!hasData_ || !bottom_) return;
+  SetRange(*StepWindow(Frame(), TPageStep::First));
+  CalcScrollBarPos();
+}
+
+void TGraphPageView::Last() {
+  if (!hasData_ || !bottom_) return;
+  SetRange(*StepWindow(Frame(), TPageStep::Last));
+  CalcScrollBarPos();
+}
+
+void TGraphPageView::Prev() {
+  if (!hasData_ || !bottom_) return;
+  if (page_ == TGraphPage::Start) {
+    const auto fit = bottom_->FitSeries();
+    for (const TFitSeries& s : fit) {
+      if (!s.Active) continue;
+      if (const auto r = StartPagePrev(s.Points, Window())) SetRange(*r);
+      break;
+    }
+  } else if (const auto r = StepWindow(Frame(), TPageStep::Prev)) {
+    SetRange(*r);
+  } else {
+    return;
+  }
+  CalcScrollBarPos();
+}
+
+void TGraphPageView::Next() {
+  if (!hasData_ || !bottom_) return;
+  if (page_ == TGraphPage::Start) {
+    const auto fit = bottom_->FitSeries();
+    for (const TFitSeries& s : fit) {
+      if (!s.Active) continue;
+      if (const auto r = StartPageNext(s.Points, Window())) SetRange(*r);
+      break;
+    }
+  } else if (const auto r = StepWindow(Frame(), TPageStep::Next)) {
+    SetRange(*r);
+  } else {
+    return;
+  }
+  CalcScrollBarPos();
+}
+
+void TGraphPageView::Period(int amount) {
+  if (!hasData_ || !bottom_) return;
+  if (model_.XKind != TXKind::Time) return;  // record numbers have no period in time
+  // Minutes; hours on the hourly page, which moves only the maximum.
+  const double seconds = page_ == TGraphPage::Hour ? amount * 3600.0 : amount * 60.0;
+  SetRange(PeriodWindow(Frame(), seconds));
+  scrollBar_->setEnabled(true);
+  CalcScrollBarPos();
+  if (periodMenu_) {
+    for (QAction* a : periodMenu_->actions()) a->setChecked(a->data().toInt() == amount);
+  }
+}
+
+void TGraphPageView::ScrollBarMoved(int pos) {
+  if (scrolling_ || !hasData_ || !bottom_) return;
+  if (page_ == TGraphPage::Start) {
+    for (const TFitSeries& s : bottom_->FitSeries()) {
+      if (!s.Active) continue;
+      if (const auto r = StartPageAt(s.Points, Window(), pos)) SetRange(*r);
+      break;
+    }
+    return;
+  }
+  SetRange(ScrollBarWindow(Frame(), pos, ScrollScale()));
+}
+
+void TGraphPageView::StartScrollBar() {
+  for (const TFitSeries& s : bottom_->FitSeries()) {
+    if (!s.Active) continue;
+    if (const auto bar = CalcStartScrollBar(s.Points, Window())) {
+      scrollBar_->setRange(0, bar->Maximum);
+      scrollBar_->setValue(std::max(bar->Pos, 0));
+    }
+    return;
+  }
+}
+
+void TGraphPageView::CalcScrollBarPos() {
+  if (!hasData_ || !bottom_ || !scrollBar_->isEnabled()) return;
+  scrolling_ = true;
+  if (!manual_) {
+    scrollBar_->setEnabled(false);
+  } else if (page_ == TGraphPage::Start) {
+    StartScrollBar();
+  } else {
+    const TScrollPos p = graphs::CalcScrollBarPos(Frame(), ScrollScale());
+    if (p.Kind == TScrollPos::Set) {
+      scrollBar_->setValue(p.Pos);
+    } else if (p.Kind == TScrollPos::Failed) {
+      const std::string tag = std::string("CalcScrollBar") + PageTag(page_) + "Pos";
+      LogFailure(tag.c_str());
+    }
+  }
+  scrolling_ = false;
+}
+
+void TGraphPageView::Auto() {
+  manual_ = false;
+  scrollBar_->setEnabled(false);
+  const auto e = DataExtent();
+  if (e && e->Min < e->Max) {
+    ApplyRange(*e);
+  } else if (e) {
+    ApplyRange({e->Min - 1, e->Max + 1});
+  } else if (model_.XKind == TXKind::Time) {
+    // No data: today's axis, so that the empty page still reads as a time axis.
+    const double now = std::floor(QDateTime::currentSecsSinceEpoch() / 86400.0) * 86400.0;
+    ApplyRange({now, now + 86400.0});
+  } else {
+    ApplyRange({0, 10});
+  }
+  ReplotAll();
+}
+
+void TGraphPageView::UndoZoom(TChartView* chart) {
+  if (!hasData_) return;
+  scrollBar_->setEnabled(false);
+  Auto();
+  // The hourly page keeps its axes automatic; the others freeze the full range.
+  if (page_ != TGraphPage::Hour && page_ != TGraphPage::Start) manual_ = true;
+  (void)chart;
+  CalcScrollBarPos();
+  if (page_ == TGraphPage::Start) {
+    // The value axes again 5 % beyond the data.
+    for (TChartView* c : charts_) {
+      if (const auto r = ChartValueRange(c->FitSeries())) {
+        c->yAxis->setRange(r->Min - 0.05 * std::fabs(r->Min), r->Max + 0.05 * std::fabs(r->Max));
+      }
+    }
+    ReplotAll();
+    return;
+  }
+  AlignWindow();
+}
+
+void TGraphPageView::Zoom(TChartView*, TXRange keys) {
+  if (!hasData_ || !(keys.Min < keys.Max)) return;
+  SetRange(keys);
+  scrollBar_->setEnabled(true);
+  CalcScrollBarPos();
+  if (page_ == TGraphPage::Start || page_ == TGraphPage::Common) {
+    if (page_ == TGraphPage::Start) return;
+    RescaleCommon();
+    return;
+  }
+  if (wholeFit_) {
+    AlignWhole();
+  } else {
+    AlignWindow();
+  }
+}
+
+void TGraphPageView::Pan(TChartView*, TXRange keys) {
+  if (!hasData_) return;
+  SetRange(keys);
+  CalcScrollBarPos();
+}
+
+void TGraphPageView::AlignWindow() {
+  if (page_ == TGraphPage::Common) {
+    RescaleCommon();
+    return;
+  }
+  const std::optional<TXRange> window =
+      manual_ ? std::optional<TXRange>(TXRange{FromKey(Window().Min), FromKey(Window().Max)})
+              : std::nullopt;
+  for (TChartView* c : charts_) {
+    if (!c->Chart().Shown) continue;
+    const auto fit = c->FitSeries();
+    if (const auto r = AlignToWindow(fit, window)) c->ApplyFit(*r);
+  }
+  AlignLeftMargins();
+  ReplotAll();
+}
+
+void TGraphPageView::AlignWhole() {
+  if (page_ == TGraphPage::Common) {
+    RescaleCommon();
+    return;
+  }
+  for (TChartView* c : charts_) {
+    if (!c->Chart().Shown) continue;
+    c->ApplyFit(AlignToWhole(c->FitSeries()));
+  }
+  AlignLeftMargins();
+  ReplotAll();
+}
+
+void TGraphPageView::AlignLeftMargins() {
+  // One left margin for the page, so that the stacked time axes line up.
+  int w = 0;
+  for (TChartView* c : charts_)
+    if (c->Chart().Shown) w = std::max(w, c->ValueLabelWidth());
+  for (TChartView* c : charts_) c->SetLeftMargin(std::max(w, 40));
+}
+
+void TGraphPageView::Layout() {
+  bottom_ = nullptr;
+  std::vector<TChartView*> shown;
+  for (TChartView* c : charts_) {
+    if (!c->Chart().Shown) {
+      c->hide();
+      continue;
+    }
+    shown.push_back(c);
+  }
+  if (shown.empty()) return;
+  // The bottom chart: the lowest channel chart; the custom chart only when alone.
+  for (TChartView* c : shown)
+    if (c->Chart().Name != "ChartArchiveCustom") bottom_ = c;
+  if (!bottom_) bottom_ = shown.back();
+  if (!ref_ || (page_ == TGraphPage::Archive && !ref_->Chart().Shown)) {
+    for (TChartView* c : shown)
+      if (c->Chart().Name != "ChartArchiveCustom") {
+        ref_ = c;
+        break;
+      }
+    if (!ref_) ref_ = shown.front();
+  }
+  // The bottom chart goes last in the stack; it carries the time labels and the marks.
+  std::stable_partition(shown.begin(), shown.end(), [this](TChartView* c) { return c != bottom_; });
+  for (TChartView* c : charts_) {
+    c->SetBottomLabels(c == bottom_);
+    c->SetMarks(c == bottom_, markKinds_);
+  }
+  const QFontMetrics fm(bottom_->xAxis->tickLabelFont());
+  const int labelLines = model_.XKind == TXKind::Time ? 2 : 1;
+  const int bottomMargin = fm.height() * labelLines + 12;
+  const auto heights = StackHeights(stack_->height(), bottomMargin, static_cast<int>(shown.size()));
+  int top = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    shown[i]->setGeometry(0, top, stack_->width(), heights[i]);
+    top += heights[i];
+    shown[i]->show();
+  }
+  AlignLeftMargins();
+  ReplotAll();
+}
+
+bool TGraphPageView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == stack_ && event->type() == QEvent::Resize) {
+    Layout();
+    CalcScrollBarPos();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TGraphPageView::ShowChart(int chart, bool shown) {
+  if (chart < 0 || chart >= ChartCount()) return;
+  charts_[chart]->Chart().Shown = shown;
+  if (chart < static_cast<int>(chartBoxes_.size())) chartBoxes_[chart]->setChecked(shown);
+  Layout();
+  if (shown) {
+    const TXRange w = ref_ && ref_ != charts_[chart] ? ref_->KeyRange() : Window();
+    charts_[chart]->SetKeyRange(w);
+    if (wholeFit_)
+      AlignWhole();
+    else
+      AlignWindow();
+  }
+}
+
+void TGraphPageView::SetSeriesActive(int chart, int series, bool active) {
+  if (chart < 0 || chart >= ChartCount()) return;
+  charts_[chart]->SetSeriesActive(series, active);
+  charts_[chart]->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TGraphPageView::SetBarsShown(bool startStop, bool onOff) {
+  barsStartStop_ = startStop;
+  barsOnOff_ = onOff;
+  for (TChartView* c : charts_) c->SetBarsShown(startStop, onOff);
+  ReplotAll();
+}
+
+void TGraphPageView::SetMarkKinds(const std::array<bool, 3>& kinds) {
+  markKinds_ = kinds;
+  for (TChartView* c : charts_) c->SetMarks(c == bottom_, kinds);
+  ReplotAll();
+}
+
+void TGraphPageView::SetWholeFit(bool whole) {
+  wholeFit_ = whole;
+  if (wholeButton_) wholeButton_->setChecked(whole);
+}
+
+void TGraphPageView::SetCrossActive(bool on) {
+  for (TChartView* c : charts_) {
+    const bool crossChart = page_ == TGraphPage::Start || c->Chart().Name == "ChartArchiveCustom";
+    c->Cross()->SetActive(on && crossChart);
+  }
+  if (crossButton_ && crossButton_->isChecked() != on) crossButton_->setChecked(on);
+  ReplotAll();
+}
+
+void TGraphPageView::SetCommonSeries(int series, bool shown) {
+  if (charts_.empty() || series < 0 || series >= static_cast<int>(seriesBoxes_.size())) return;
+  TChartView* c = charts_.front();
+  c->SetSeriesActive(series, shown);
+  QCheckBox* box = seriesBoxes_[series];
+  if (box->isChecked() != shown) box->setChecked(shown);
+  // A ticked box takes its series' colour.
+  QPalette p = box->palette();
+  const auto& s = c->Chart().Series;
+  p.setColor(QPalette::WindowText, shown && series < static_cast<int>(s.size())
+                                       ? ColourOf(s[series].Color)
+                                       : QColor(Qt::black));
+  box->setPalette(p);
+  RescaleCommon();
+}
+
+void TGraphPageView::RescaleCommon() {
+  if (charts_.empty()) return;
+  TChartView* c = charts_.front();
+  std::vector<TXRange> ranges;
+  for (const TSeries& s : c->Chart().Series) {
+    if (!s.Active || s.Points.empty()) continue;
+    TXRange r{INFINITY, -INFINITY};
+    for (const TPoint& p : s.Points) {
+      if (std::isnan(p.Y)) continue;
+      r.Min = std::min(r.Min, p.Y);
+      r.Max = std::max(r.Max, p.Y);
+    }
+    ranges.push_back(r);
+  }
+  if (const auto axis = CommonChartAxis(ranges)) c->yAxis->setRange(axis->Min, axis->Max);
+  AlignLeftMargins();
+  c->replot(QCustomPlot::rpQueuedReplot);
+}
+
+int TGraphPageView::MarkPointIndex(int mark) const {
+  if (mark < 0 || mark >= static_cast<int>(model_.Marks.size()) || !bottom_) return -1;
+  int n = 0;
+  for (int i = 0; i < mark; ++i) n += bottom_->MarkKindShown(model_.Marks[i].Stop);
+  return n;
+}
+
+QString TGraphPageView::TimeText(double x) const {
+  if (model_.XKind != TXKind::Time) return QString::number(x, 'f', 0);
+  const QDateTime t = QDateTime::fromMSecsSinceEpoch(
+      static_cast<qint64>(std::llround((x - 25569.0) * 86400000.0)), Qt::UTC);
+  return t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+QString TGraphPageView::MarkStatusText(int mark) const {
+  if (mark < 0 || mark >= static_cast<int>(model_.Marks.size())) return {};
+  const TMark& m = model_.Marks[mark];
+  QString label = QString::fromStdString(m.Label);
+  label.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  label.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  if (page_ == TGraphPage::Archive) return QStringLiteral("  ") + label;
+  return QStringLiteral("Номер события: %1  Время: %2  Событие: %3")
+      .arg(MarkPointIndex(mark))
+      .arg(TimeText(m.X), label);
+}
+
+QString TGraphPageView::MarkBoxText(int mark) const {
+  if (mark < 0 || mark >= static_cast<int>(model_.Marks.size())) return {};
+  const TMark& m = model_.Marks[mark];
+  const QString label = QString::fromStdString(m.Label);
+  if (page_ == TGraphPage::Archive) return label;
+  return QStringLiteral("Номер события: %1\rВремя: %2\rСобытие: %3")
+      .arg(MarkPointIndex(mark))
+      .arg(TimeText(m.X), label);
+}
+
+QString TGraphPageView::MarkBoxCaption() const {
+  return page_ == TGraphPage::Archive ? QStringLiteral("Событие") : QStringLiteral("Kalmet");
+}
+
+void TGraphPageView::MouseMoved(TChartView* chart, int mark, QPoint pos) {
+  TGraphCross* cross = chart->Cross();
+  if (cross->Active) {
+    if (!cross->ChartDrawCross(pos.x(), pos.y())) {
+      emit StatusText({});
+      return;
+    }
+    if (page_ == TGraphPage::Start) {
+      const bool volts = chart->Chart().Name == "ChartStartU";
+      emit StatusText(cross->XText + QStringLiteral(" сек. : ") + cross->YText +
+                      (volts ? QStringLiteral(" В.") : QStringLiteral(" А.")));
+    } else {
+      emit StatusText(chart->yAxis->label() + QStringLiteral(": ") + cross->YText);
+    }
+    return;
+  }
+  if (page_ == TGraphPage::Start || page_ == TGraphPage::Common) return;
+  if (mark >= 0) {
+    emit StatusText(MarkStatusText(mark));
+  } else {
+    emit StatusText({});
+  }
+}
+
+void TGraphPageView::SetTitleText(const QString& text) {
+  if (title_) title_->setText(text);
+}
+
+void TGraphPageView::SetCursor(std::optional<double> x) {
+  for (TChartView* c : charts_) {
+    QCPItemStraightLine* existing = nullptr;
+    for (int i = 0; i < c->itemCount(); ++i) {
+      auto* l = qobject_cast<QCPItemStraightLine*>(c->item(i));
+      if (l && l->objectName() == QStringLiteral("EventCursor")) existing = l;
+    }
+    if (!x) {
+      if (existing) c->removeItem(existing);
+      c->replot(QCustomPlot::rpQueuedReplot);
+      continue;
+    }
+    if (!existing) {
+      existing = new QCPItemStraightLine(c);
+      existing->setObjectName(QStringLiteral("EventCursor"));
+      existing->setPen(QPen(QColor(200, 0, 200), 1.5));
+      existing->setSelectable(false);
+    }
+    const double k = ToKey(*x);
+    existing->point1->setCoords(k, 0);
+    existing->point2->setCoords(k, 1);
+    c->replot(QCustomPlot::rpQueuedReplot);
+  }
+}
+
+}  // namespace kalmet::graphs
