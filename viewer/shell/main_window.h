@@ -27,6 +27,7 @@ class TFrameTrace;
 class TSetupPages;
 class TAlarmPage;
 class TDiagnosticModel;
+class TOutputActions;
 
 // Page indexes, which the actions switch on.
 enum TPage {
@@ -90,6 +91,9 @@ class TFM : public QMainWindow {
   // The about box: the version of the build and the folders of the log and settings.
   QString AboutText() const;
   const QString& WorkDir() const { return workDir_; }
+  void SetWorkDir(const QString& dir) { workDir_ = dir; }
+  // "в Excel" and "Печать".
+  TOutputActions* Output() const { return output_; }
   bool Loading() const { return loading_; }
   // The non-modal notice of the last load (a file cut short), while it is open.
   QMessageBox* Notice() const { return notice_; }
@@ -167,6 +171,7 @@ class TFM : public QMainWindow {
   QAction* btJournalFullAction_ = nullptr;
   QAction* btJournalFragmentAction_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  TOutputActions* output_ = nullptr;
 };
 
 }  // namespace kalmet::shell
