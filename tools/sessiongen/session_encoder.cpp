@@ -89,6 +89,7 @@ class TEncoder {
   }
   void Header();
   void CountEvent(uint16_t code);
+  void CountChange(const TStoryEvent* event);
   void Journal0();
   void Journal1();
   void Journal2();
@@ -174,6 +175,7 @@ void TEncoder::CountEvent(uint16_t code) {
   switch (StopValue(o_.protocol, code)) {
     case 1:
       ++f_.stops;
+      ++f_.stopsByCode[code];
       break;
     case 2:
       ++f_.starts;
@@ -189,6 +191,12 @@ void TEncoder::CountEvent(uint16_t code) {
   }
 }
 
+void TEncoder::CountChange(const TStoryEvent* event) {
+  if (!event || event->kind != TEventKind::kParameterChange) return;
+  f_.settingChanges[SettingVariable(o_.protocol, event->setting)].push_back(
+      {event->oldValue, event->newValue});
+}
+
 std::vector<TTraceRecord> NewestTrace(std::vector<TTraceRecord> trace) {
   if (trace.size() > kMaxTrace) trace.erase(trace.begin(), trace.end() - kMaxTrace);
   return trace;
@@ -201,6 +209,7 @@ void TEncoder::Journal0() {
   Add(1015, StopJournal0(records));
   for (const TEventRecord& r : kept) {
     CountEvent(r.code);
+    CountChange(r.event);
     if (r.event && IsTrip(r.event->kind)) ++f_.stopReasons[StopReasonName0(r.event->kind)];
   }
   Add(1016, TBytes()
@@ -222,7 +231,10 @@ void TEncoder::Journal1() {
   const std::vector<TEventRecord> records = EventRecords01(story_, 1);
   std::vector<TEventRecord> kept;
   Add(10370, EventJournal1(records, &kept));
-  for (const TEventRecord& r : kept) CountEvent(r.code);
+  for (const TEventRecord& r : kept) {
+    CountEvent(r.code);
+    CountChange(r.event);
+  }
   const std::vector<TTraceRecord> trace = NewestTrace(TraceRecords01(story_, 1));
   Add(10371, TraceJournal(trace, 2));
   for (const TTraceRecord& r : trace) ++f_.traceByCode[r.code];
@@ -256,10 +268,11 @@ void TEncoder::Journal2() {
     uint16_t code;
     std::string data;
     bool shareLabel;  // graph records of one moment share their record number
+    const TStoryEvent* event = nullptr;
   };
   std::vector<TImageRecord> records;
   for (const TEventRecord& r : EventRecords2(story_)) {
-    records.push_back({r.time, 0, r.code, r.data, false});
+    records.push_back({r.time, 0, r.code, r.data, false, r.event});
   }
   for (const TDateTime t : GraphMoments()) {
     const TMeasurement m = story_.Measure(t);
@@ -297,7 +310,10 @@ void TEncoder::Journal2() {
                                         r.data.size());
     image.append({label, StreamTime(r.time)}, r.code, data);
     if (r.code >= 0x9000 && r.code <= 0x9034) continue;
-    if (InJournal2(r.code)) CountEvent(r.code);
+    if (InJournal2(r.code)) {
+      CountEvent(r.code);
+      CountChange(r.event);
+    }
     if (InTrace2(r.code)) ++f_.traceByCode[r.code];
   }
 

@@ -38,6 +38,20 @@ std::string Counts(const std::map<Key, int>& counts) {
   return out + "}";
 }
 
+std::string Changes(const std::map<int, std::vector<std::pair<uint32_t, uint32_t>>>& changes) {
+  std::string out = "{";
+  for (const auto& [id, list] : changes) {
+    if (out.size() > 1) out += ", ";
+    out += Quote(std::to_string(id)) + ": [";
+    for (size_t i = 0; i < list.size(); ++i) {
+      out += (i ? ", [" : "[") + std::to_string(list[i].first) + ", " +
+             std::to_string(list[i].second) + "]";
+    }
+    out += "]";
+  }
+  return out + "}";
+}
+
 int Sum(const std::map<int, int>& counts) {
   int n = 0;
   for (const auto& [code, count] : counts) n += count;
@@ -74,12 +88,14 @@ std::string TSessionFacts::Json() const {
   field("journal-events", number(JournalEvents()));
   field("events-by-code", Counts(eventsByCode));
   field("stops", number(stops));
+  field("stops-by-code", Counts(stopsByCode));
   field("starts", number(starts));
   field("power-off", number(powerOff));
   field("power-on", number(powerOn));
   field("stop-reasons", Counts(stopReasons));
   field("trace-records", number(TraceRecords()));
   field("trace-by-code", Counts(traceByCode));
+  field("setting-changes", Changes(settingChanges));
   field("work-time", number(workTime));
   field("idle-time", number(idleTime));
   field("start-count", number(startCount));

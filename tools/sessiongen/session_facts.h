@@ -32,9 +32,13 @@ struct TSessionFacts {
   // The decoded journal (events only, no graph samples).
   std::map<int, int> eventsByCode;
   int stops = 0, starts = 0, powerOff = 0, powerOn = 0;
+  // Motor stops by event code (what the stop-reason pie counts per description).
+  std::map<int, int> stopsByCode;
   // Names that version-0 protection trips gain from the stop journal, by count.
   std::map<std::string, int> stopReasons;
   std::map<int, int> traceByCode;
+  // By variable: (old, new) of each parameter change the decoded journal holds, oldest first.
+  std::map<int, std::vector<std::pair<uint32_t, uint32_t>>> settingChanges;
 
   uint32_t workTime = 0, idleTime = 0, startCount = 0;
 

@@ -43,6 +43,7 @@ struct TSeries {
   // `SortedByX` is false.
   std::vector<TPoint> Points;
   bool SortedByX = true;
+  bool Markers = false;  // a marker drawn at each point (the custom series at Debug 1 and above)
 };
 
 // One event mark: the journal entry it stands for and where it sits. The same marks are placed

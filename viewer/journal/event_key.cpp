@@ -97,6 +97,16 @@ std::string TEventKey::Text() const {
   return buf;
 }
 
+bool TEventKey::TimeFields(int& year, int& month, int& day, int64_t& msOfDay) const {
+  if (!IsTime()) return false;
+  const uint64_t v = value_ - kTimeBase;
+  year = int(v >> kYearShift) - kYearOffset;
+  month = int(v >> kMonthShift & 0xF);
+  day = int(v >> kDayShift & 0x1F);
+  msOfDay = int64_t(v & ((uint64_t(1) << kDayShift) - 1));
+  return true;
+}
+
 std::ostream& operator<<(std::ostream& out, TEventKey key) {
   return out << key.Text();
 }

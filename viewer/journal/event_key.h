@@ -43,6 +43,8 @@ class TEventKey {
   uint64_t Value() const { return value_; }
 
   std::string Text() const;
+  // The fields of a time key (false for other keys): year, month, day, millisecond of the day.
+  bool TimeFields(int& year, int& month, int& day, int64_t& msOfDay) const;
 
   friend constexpr auto operator<=>(TEventKey, TEventKey) = default;
   friend constexpr bool operator==(TEventKey, TEventKey) = default;

@@ -3,8 +3,9 @@
 #include <span>
 
 #include "dictionaries/dictionaries.h"
+#include "graphs/graph_loaders.h"
+#include "graphs/graph_store.h"
 #include "journal/jrn_trasser.h"
-#include "journal/not_handled_yet.h"
 #include "session/file_log.h"
 #include "session/session_context.h"
 
@@ -137,14 +138,26 @@ bool RouteShared(SessionContext& ctx, TDictionaries& dicts, const TParserRoute& 
       ctx.sFieldName = ConvertToStr(value.Data);
       return true;
     case L::Graphic5:
-    case L::GraphHour:
+      return graphs::Graphic5(ctx, route.Kind, value.Quality, value.Data, value.Time);
+    case L::GraphHour: {
+      graphs::TGraphStore& store = graphs::GraphStore(ctx);
+      return (route.Kind == 0 ? store.HourT : store.HourP)
+          .Parse(value.Quality, value.Data, value.Time);
+    }
     case L::LoadStartGraph0:
+      return graphs::GraphStore(ctx).Start.LoadStartGraph0(route.Kind, value.Quality, value.Data,
+                                                           value.Time);
     case L::ParsingGraphicArchive:
+      return graphs::ParsingGraphicArchive(ctx, route.Kind, value.Quality, value.Data, value.Time);
     case L::LoadStartTime1:
+      return graphs::GraphStore(ctx).Start.LoadStartTime1(ctx, value.Quality, value.Data,
+                                                          value.Time);
     case L::LoadStartCurve1:
+      return graphs::GraphStore(ctx).Start.LoadStartCurve1(route.Kind, value.Quality, value.Data,
+                                                           value.Time);
     case L::ParsingGraphStartMulty:
-      NotHandledYet(LoaderName(route.Loader), value);
-      return true;
+      return graphs::GraphStore(ctx).Start.ParsingGraphStartMulty(
+          route.Kind, value.ArrayIndex, value.Quality, value.Data, value.Time);
     default:
       if (dicts.Setups) dicts.Setups->Parsing(value.Id, value.ArrayIndex, value.Data);
       return true;

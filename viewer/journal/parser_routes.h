@@ -22,7 +22,7 @@ enum class TLoader {
   Journal1Work,  // Kind: the counter (0 work time, 1 idle time, 2 start count)
   Trasser,       // Kind: the code width
   AlarmLog,
-  // The graph loaders, which are not built yet.
+  // The graph loaders.
   Graphic5,               // Kind: 1 U, 2 I, 3 Cos, 4 T, 5 P
   GraphHour,              // Kind: 0 the temperature store, 1 the pressure store
   LoadStartGraph0,        // Kind: the phase
@@ -47,7 +47,7 @@ TParserRoute RouteVer1(int32_t id);
 const char* LoaderName(TLoader loader);
 
 // The rows both parsers treat alike: the trace journal and the field name (results not
-// taken), the graph loaders not built yet, and the setup collection for the rest. True
+// taken), the graph loaders, and the setup collection for the rest. True
 // unless a loader whose result is taken failed.
 bool RouteShared(SessionContext& ctx, TDictionaries& dicts, const TParserRoute& route,
                  const TInputData& value);

@@ -1,6 +1,6 @@
 #include "journal/parser_ver0.h"
 
-#include "journal/not_handled_yet.h"
+#include "graphs/graph_store.h"
 #include "journal/parser_routes.h"
 #include "session/session_context.h"
 
@@ -13,7 +13,7 @@ bool TParserVer0::Parsing(SessionContext& ctx) {
       ctx, "TParserVer0", true, [&](const TInputData& value) { return Route(ctx, value); },
       [&] {
         journal_.DecodeErrorMsg(ctx);
-        NotHandledYet("CountStartGraphs", TInputData{});
+        graphs::GraphStore(ctx).Start.CountStartGraphs();
       });
 }
 

@@ -1,7 +1,7 @@
 #include "journal/parser_ver1.h"
 
+#include "graphs/graph_store.h"
 #include "journal/alarm_log.h"
-#include "journal/not_handled_yet.h"
 #include "journal/parser_routes.h"
 #include "session/session_context.h"
 
@@ -10,7 +10,7 @@ namespace kalmet {
 bool TParserVer1::Parsing(SessionContext& ctx) {
   return WalkTable(
       ctx, "TParserVer1", false, [&](const TInputData& value) { return Route(ctx, value); },
-      [] { NotHandledYet("CountStartGraphs", TInputData{}); });
+      [&] { graphs::GraphStore(ctx).Start.CountStartGraphs(); });
 }
 
 bool TParserVer1::Route(SessionContext& ctx, const TInputData& value) {

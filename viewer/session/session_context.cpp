@@ -26,6 +26,7 @@ void SessionContext::ClearJrn() {
   try {
     Journal.Clear();
     sStartGraphTime.clear();
+    Graphs.reset();
     if (Hooks.ResetStartGraphs) Hooks.ResetStartGraphs(*this);
   } catch (const std::exception& e) {
     WriteLog(std::string("[ClearJrn] Exception: ") + e.what());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "journal/event_data.h"
@@ -18,6 +19,9 @@
 namespace kalmet {
 
 class SessionContext;
+namespace graphs {
+class TGraphStore;
+}
 
 // The steps of loading that other components provide. Each is optional; a missing one
 // is skipped.
@@ -71,6 +75,10 @@ class SessionContext {
   TEventList slMeasurement;
   TEventRefList slJournal;
   TJournalCollection Journal;
+
+  // The graph loaders' state (hourly stores, start graph table), made by the first loader
+  // that needs it and dropped with the journal (ClearJrn).
+  std::shared_ptr<graphs::TGraphStore> Graphs;
 
   THost Host;
   TSessionHooks Hooks;

@@ -34,6 +34,7 @@
 #include "frame_trace.h"
 #include "journal/alarm_log.h"
 #include "journal/parser_ver2.h"
+#include "pie_page.h"
 #include "session/file_log.h"
 #include "session/session_error.h"
 #include "output_actions.h"
@@ -62,6 +63,7 @@ QString BoxText(QString text) {
 // The status panel's texts while a session is opened.
 const char* const kStatusJournal = "Формирование журнала";
 const char* const kStatusSetups = "Формирование уставок";
+const char* const kStatusPie = "Формирование диаграмм";
 
 // The graph pages stay empty until their builders exist; while they are, the window
 // does not switch to them after a load or a period change.
@@ -243,6 +245,8 @@ void TFM::BuildPages() {
   wrapView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   wrapView->horizontalHeader()->setDefaultSectionSize(150);
 
+  piePage_ = new TPiePage(engine_, pageControl_);
+
   struct Page {
     QWidget* widget;
     const char* caption;
@@ -252,7 +256,7 @@ void TFM::BuildPages() {
       {new QWidget(pageControl_), "Графики 5 мин."},
       {new QWidget(pageControl_), "Графики истории"},
       {new QWidget(pageControl_), "Графики 1 час"},
-      {new QWidget(pageControl_), "Диаграмма"},
+      {piePage_, "Диаграмма"},
       {new QWidget(pageControl_), "Графики пуска"},
       {pcSetups_, "Уставки"},
       {frameTrace_, "Трассировка"},
@@ -452,8 +456,9 @@ void TFM::dropEvent(QDropEvent* event) {
 }
 
 void TFM::ClearViews() {
-  // Start, archive, 5-minute and hourly graphs and the pie have no content yet.
+  // Start, archive, 5-minute and hourly graphs have no content yet.
   frameJournal_->ClearTree();
+  piePage_->Clear();
   frameTrace_->Clear();
   ClearDiagnosticPages();
 }
@@ -508,6 +513,9 @@ void TFM::OpenSession(const QString& fileName) {
       ctx.Host.Pump();
       frameTrace_->Fill();
       if (ctx.iDebug == 1) FillDiagnosticPages();
+      ctx.Host.Status(kStatusPie);
+      ctx.Host.Pump();
+      piePage_->Fill();
       ShowGraphPagesOfSession();
       ctx.Host.Status(kStatusSetups);
       ctx.Host.Pump();
@@ -764,6 +772,10 @@ bool TFM::SaveScreenshots(const QString& folder) {
   frameJournal_->SetMode(TJournalMode::kStops);
   shot(QStringLiteral("journal_stops"));
   frameJournal_->SetMode(TJournalMode::kAll);
+  SavePieScreenshots(*piePage_, [&](const QString& name) {
+    pageControl_->setCurrentIndex(kPagePie);
+    shot(name);
+  });
   pageControl_->setCurrentIndex(kPageSetups);
   shot(QStringLiteral("setups"));
   if (pageControl_->isTabVisible(kPageAlarms)) {

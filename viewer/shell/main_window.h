@@ -26,6 +26,7 @@ class TFrameJournal;
 class TFrameTrace;
 class TSetupPages;
 class TAlarmPage;
+class TPiePage;
 class TDiagnosticModel;
 class TOutputActions;
 
@@ -77,6 +78,7 @@ class TFM : public QMainWindow {
   TFrameTrace* FrameTrace() const { return frameTrace_; }
   TSetupPages* Setups() const { return pcSetups_; }
   TAlarmPage* Alarms() const { return alarmPage_; }
+  TPiePage* Pie() const { return piePage_; }
   const TDiagnosticModel& Unpacked() const { return *unpacked_; }
   const TDiagnosticModel& Wrap() const { return *wrap_; }
   QAction* Action(const char* name) const;
@@ -161,6 +163,7 @@ class TFM : public QMainWindow {
   TFrameTrace* frameTrace_ = nullptr;
   TSetupPages* pcSetups_ = nullptr;
   TAlarmPage* alarmPage_ = nullptr;
+  TPiePage* piePage_ = nullptr;
   TDiagnosticModel* unpacked_ = nullptr;
   TDiagnosticModel* wrap_ = nullptr;
   QLabel* statusPanel_ = nullptr;

@@ -96,9 +96,10 @@ TChartView::~TChartView() {
 QCPGraph* TChartView::MakeGraph(const TSeries& s) {
   QCPGraph* g = addGraph();
   g->setName(QString::fromStdString(s.Title));
-  QPen pen(Colour(s.Color), s.Role == TSeriesRole::Data ? 1.4 : 1.0);
+  QPen pen(Colour(s.Color), 1);  // width 1: the fast line path of the raster painter
   if (s.Dashed || IsBar(s.Role)) pen.setStyle(Qt::DashLine);
   g->setPen(pen);
+  if (s.Markers) g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 5));
   g->setAdaptiveSampling(true);
   g->setSelectable(QCP::stNone);
   return g;
@@ -114,10 +115,10 @@ void TChartView::ClearData() {
   chart_.MarkY.clear();
 }
 
-void TChartView::SetChart(const TChart& chart, const std::vector<TMark>& marks,
+void TChartView::SetChart(TChart chart, const std::vector<TMark>& marks,
                           const std::vector<TBar>& bars) {
   ClearData();
-  chart_ = chart;
+  chart_ = std::move(chart);
   // Everything below reads the points in X order (binary searches, extents).
   for (TSeries& s : chart_.Series) {
     if (s.SortedByX) continue;
@@ -125,7 +126,7 @@ void TChartView::SetChart(const TChart& chart, const std::vector<TMark>& marks,
                      [](const TPoint& a, const TPoint& b) { return a.X < b.X; });
     s.SortedByX = true;
   }
-  yAxis->setLabel(QString::fromStdString(chart.LeftAxisTitle));
+  yAxis->setLabel(QString::fromStdString(chart_.LeftAxisTitle));
   // Data and bar series, whole arrays at once, in key order (points with equal keys keep
   // the order they were added in, so a line break's gap and restart stay as placed).
   for (const TSeries& s : chart_.Series) {
@@ -176,7 +177,10 @@ void TChartView::SetChart(const TChart& chart, const std::vector<TMark>& marks,
     for (int i : order) {
       const TMark& m = marks[i];
       if (m.Stop < 0 || m.Stop > 4) continue;
-      const double y = i < static_cast<int>(chart_.MarkY.size()) ? chart_.MarkY[i] : defaultY;
+      // A chart that was hidden at the fill has no level for its marks: its own range.
+      const double y = i < static_cast<int>(chart_.MarkY.size()) && !std::isnan(chart_.MarkY[i])
+                           ? chart_.MarkY[i]
+                           : defaultY;
       data[m.Stop] << QCPGraphData(ToKey(m.X), y);
       markIndexes_[m.Stop].push_back(i);
     }

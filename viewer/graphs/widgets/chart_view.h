@@ -27,8 +27,7 @@ class TChartView : public QCustomPlot {
   ~TChartView() override;
 
   // Copies the chart's data and bar series and the page's marks. Replots nothing.
-  void SetChart(const TChart& chart, const std::vector<TMark>& marks,
-                const std::vector<TBar>& bars);
+  void SetChart(TChart chart, const std::vector<TMark>& marks, const std::vector<TBar>& bars);
   void ClearData();
   const TChart& Chart() const { return chart_; }
   TChart& Chart() { return chart_; }

@@ -38,7 +38,7 @@ const std::vector<TChartName>& DefaultCharts(TGraphPage page) {
       {"ChartArchiveUout", "Uвых"}, {"ChartArchiveVibra", "Вибр."}};
   static const std::vector<TChartName> hour = {{"ChartHourT", "T дв."}, {"ChartHourP", "P дв."}};
   static const std::vector<TChartName> start = {{"ChartStartU", "U"}, {"ChartStartI", "I"}};
-  static const std::vector<TChartName> common = {{"CommonChart", ""}};
+  static const std::vector<TChartName> common = {{"ChartCommon", ""}};
   switch (page) {
     case TGraphPage::Five:
       return five;
@@ -304,7 +304,7 @@ std::vector<QCustomPlot*> TGraphPageView::VisibleCharts() const {
   return out;
 }
 
-void TGraphPageView::BuildCharts(const TPageModel& model) {
+void TGraphPageView::BuildCharts(TPageModel& model) {
   const bool same =
       charts_.size() == model.Charts.size() &&
       std::equal(charts_.begin(), charts_.end(), model.Charts.begin(),
@@ -322,7 +322,8 @@ void TGraphPageView::BuildCharts(const TPageModel& model) {
     }
   }
   for (std::size_t i = 0; i < model.Charts.size(); ++i) {
-    TChart chart = model.Charts[i];
+    // The series move into the chart views; the page keeps the rest.
+    TChart& chart = model.Charts[i];
     if (chart.LeftAxisTitle.empty()) chart.LeftAxisTitle = Caption(page_, chart.Name).toStdString();
     if (page_ == TGraphPage::Common) {
       for (std::size_t s = 0; s < chart.Series.size(); ++s) {
@@ -330,7 +331,8 @@ void TGraphPageView::BuildCharts(const TPageModel& model) {
         chart.Series[s].Active = false;
       }
     }
-    charts_[i]->SetChart(chart, model.Marks, model.Bars);
+    charts_[i]->SetChart(std::move(chart), model.Marks, model.Bars);
+    chart.Series.clear();
     charts_[i]->SetBarsShown(barsStartStop_, barsOnOff_);
   }
   BuildToolBar();
@@ -419,13 +421,12 @@ void TGraphPageView::ConnectChart(TChartView* c) {
           [this, c](int mark, QPoint pos) { MouseMoved(c, mark, pos); });
 }
 
-void TGraphPageView::SetModel(const TPageModel& model) {
+void TGraphPageView::SetModel(TPageModel model) {
   for (TChartView* c : charts_) c->Cross()->Forget();
-  BuildCharts(model);
-  model_ = model;
-  // The charts hold their own copies; the page keeps only what its read-outs need.
-  for (TChart& c : model_.Charts) c.Series.clear();
   hasData_ = HasPoints(model);
+  BuildCharts(model);
+  // The charts hold the series; the page keeps what its read-outs need.
+  model_ = std::move(model);
   // A page without data shows its charts empty, with their axes.
   const bool anyShown = std::any_of(model.Charts.begin(), model.Charts.end(),
                                     [](const TChart& c) { return c.Shown; });

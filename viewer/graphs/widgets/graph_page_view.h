@@ -34,7 +34,7 @@ class TGraphPageView : public QWidget {
   TGraphPage Page() const { return page_; }
   // Shows a filled page: its charts, series, bars and marks, copied whole. The time axes are
   // automatic, the scroll bar is off and the value axes are fitted to the window.
-  void SetModel(const TPageModel& model);
+  void SetModel(TPageModel model);
   // Empties every chart (they stay with their axes).
   void Clear();
   const TPageModel& Model() const { return model_; }
@@ -114,7 +114,7 @@ class TGraphPageView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildCharts(const TPageModel& model);
+  void BuildCharts(TPageModel& model);
   void BuildToolBar();
   void ConnectChart(TChartView* chart);
   TWindowFrame Frame() const;

@@ -1,0 +1,176 @@
+// kalmet-cli graphs FILE --page five|archive|hour|start|common: what a graph page's charts
+// hold right after the session pipeline filled it, as TAB-separated lines: the charts with
+// their shown/hidden state, (start page) the record shown, every point of every data series,
+// the start/stop and power bars and the event marks.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "cli_command.h"
+#include "cli_session.h"
+#include "engine.h"
+#include "exit_codes.h"
+#include "graphs/graph_pages.h"
+#include "graphs/graph_store.h"
+#include "session/delphi_text.h"
+#include "session/file_log.h"
+
+namespace kalmet::cli {
+namespace {
+
+using graphs::TGraphPage;
+
+std::optional<TGraphPage> PageOf(const std::string& name) {
+  if (name == "five") return TGraphPage::Five;
+  if (name == "archive") return TGraphPage::Archive;
+  if (name == "hour") return TGraphPage::Hour;
+  if (name == "start") return TGraphPage::Start;
+  if (name == "common") return TGraphPage::Common;
+  return std::nullopt;
+}
+
+// A chart's or series' name without its kind and page prefix ("Chart5Cos" -> "Cos").
+std::string ShortName(const std::string& name, const std::string& kind, TGraphPage page) {
+  // The common chart is "ChartCommon" with series "SeriesCommon1" to "SeriesCommon27".
+  static const char* const kPrefix[] = {"5", "Archive", "Hour", "Start", "Common"};
+  const bool commonChart = page == TGraphPage::Common && kind == "Chart";
+  const std::string prefix = commonChart ? kind : kind + kPrefix[int(page)];
+  return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
+}
+
+std::string XText(double x, graphs::TXKind kind) {
+  char buf[64];
+  switch (kind) {
+    case graphs::TXKind::Time:
+      return DateTimeKey(x);
+    case graphs::TXKind::Number:
+      std::snprintf(buf, sizeof buf, "%.0f", x);
+      return buf;
+    case graphs::TXKind::Seconds:
+      std::snprintf(buf, sizeof buf, "%.3f", x);
+      return buf;
+  }
+  return {};
+}
+
+std::string YText(double y) {
+  if (std::isnan(y)) return "gap";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7g", y);
+  return buf;
+}
+
+const char* BarName(graphs::TBarKind kind) {
+  switch (kind) {
+    case graphs::TBarKind::Start:
+      return "Start";
+    case graphs::TBarKind::Stop:
+      return "Stop";
+    case graphs::TBarKind::On:
+      return "On";
+    case graphs::TBarKind::Off:
+      return "Off";
+  }
+  return "";
+}
+
+void Print(const graphs::TPageModel& m, std::ostream& out) {
+  std::string text;
+  if (m.Page == TGraphPage::Start && m.Applies) {
+    text += "start\t" + std::to_string(m.StartCurrent) + '\t' + std::to_string(m.StartCount) +
+            '\t' + (m.StartCurrent > 0 ? FormatDateTime("dd.mm.yyyy hh:nn:ss", m.StartTime) : "") +
+            '\n';
+  }
+  for (const graphs::TChart& c : m.Charts) {
+    text += "chart\t" + ShortName(c.Name, "Chart", m.Page) + '\t' + (c.Shown ? "shown" : "hidden") +
+            '\n';
+  }
+  out << text;
+  if (!m.Applies) return;
+  for (const graphs::TChart& c : m.Charts) {
+    for (const graphs::TSeries& s : c.Series) {
+      if (s.Role != graphs::TSeriesRole::Data) continue;
+      const std::string name = "point\t" + ShortName(s.Name, "Series", m.Page) + '\t';
+      text.clear();
+      for (const graphs::TPoint& p : s.Points) {
+        text += name + XText(p.X, m.XKind) + '\t' + YText(p.Y) + '\n';
+        if (text.size() > (1 << 16)) {
+          out << text;
+          text.clear();
+        }
+      }
+      out << text;
+    }
+  }
+  text.clear();
+  for (const graphs::TBar& b : m.Bars)
+    text += std::string("bar\t") + BarName(b.Kind) + '\t' + XText(b.X, m.XKind) + '\n';
+  for (const graphs::TMark& k : m.Marks)
+    text += "mark\t" + XText(k.X, m.XKind) + '\t' + std::to_string(k.Stop) + '\t' + k.Name + '\n';
+  out << text;
+}
+
+int Run(SessionContext&, const CommandArgs& args) {
+  if (!args.Has("page")) return UsageError(args, "не указана страница (--page)");
+  const std::optional<TGraphPage> page = PageOf(args.Option("page"));
+  if (!page) return BadValue(args, "page", "ожидается five, archive, hour, start или common");
+  graphs::TPageFillOptions options;
+  for (const char* bound : {"from", "to"}) {
+    const std::string value = args.Option(bound);
+    if (value.empty()) continue;
+    if (!IsKeyBound(value)) {
+      return BadValue(args, bound,
+                      "ожидается ключ: время гггг.мм.дд чч:мм:сс.ззз или его начало, либо $ и "
+                      "номер записи в шестнадцатеричных цифрах");
+    }
+  }
+  options.FragmentFrom = args.Option("from");
+  options.FragmentTo = args.Option("to");
+  options.CustomName = args.Option("custom");
+  if (args.Has("start")) {
+    const auto n = ParseInt(args.Option("start"));
+    if (!n || *n < 1 || *n > 12)
+      return BadValue(args, "start", "ожидается номер записи от 1 до 12");
+    options.StartRecord = *n;
+  }
+  std::optional<int32_t> debug;
+  if (args.Has("debug")) {
+    debug = ParseInt(args.Option("debug"));
+    if (!debug) return BadValue(args, "debug", "ожидается целое число");
+    options.Debug = *debug;
+  }
+
+  TEngine engine;
+  if (!StartEngine(engine, args)) return kExitReadFailed;
+  // The Debug setting is read before a session is opened (it decides how the version-2
+  // graph gaps are filled).
+  if (debug) engine.ctx.iDebug = *debug;
+  const OpenResult r = OpenSession(engine, args.positional[0]);
+  if (!r.ok) return PrintFailure(r);
+  SessionContext& ctx = engine.ctx;
+  if (options.StartRecord != 0 && graphs::PageApplies(ctx, *page) && *page == TGraphPage::Start) {
+    const graphs::TGraphStore* store = graphs::FindGraphStore(ctx);
+    const graphs::TStartRecord* rec = store ? store->Start.Record(options.StartRecord) : nullptr;
+    if (!rec || !rec->Filled()) {
+      std::cerr << args.positional[0] << ": запись графика пуска " << options.StartRecord
+                << " не заполнена\n";
+      return kExitReadFailed;
+    }
+  }
+  Print(graphs::FillGraphPage(ctx, engine.dicts, *page, options), std::cout);
+  return kExitOk;
+}
+
+const bool registered = RegisterCommand(
+    {.name = "graphs",
+     .synopsis = "graphs ФАЙЛ --page five|archive|hour|start|common [--start N] [--custom ИМЯ] "
+                 "[--from КЛЮЧ] [--to КЛЮЧ] [--debug N]",
+     .summary = "что показывают графики страницы сразу после заполнения: графики, точки рядов, "
+                "полосы пусков/остановов и питания, метки событий",
+     .valueOptions = {"page", "start", "custom", "from", "to", "debug"},
+     .run = Run});
+
+}  // namespace
+}  // namespace kalmet::cli
