@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/session_context.h"
@@ -36,6 +37,8 @@ struct CliCommand {
   // Options that take a value, and flags; any other option is refused.
   std::vector<std::string> valueOptions = {};
   std::vector<std::string> flagOptions = {};
+  // One-letter spellings of value options: {"o", "output"} takes "-o FILE" for "--output".
+  std::vector<std::pair<std::string, std::string>> shortOptions = {};
   int (*run)(SessionContext& ctx, const CommandArgs& args) = nullptr;
 };
 

@@ -1,6 +1,5 @@
 // kalmet-cli journal FILE: the journal rows as the view shows them, or (--json) every
 // entry of the merged list.
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -9,6 +8,7 @@
 #include "engine.h"
 #include "exit_codes.h"
 #include "journal/journal_rows.h"
+#include "journal_options.h"
 #include "json_writer.h"
 #include "session/date_time.h"
 #include "session/delphi_text.h"
@@ -81,26 +81,8 @@ std::string RecordJson(TEventKey key, const TEventData& e) {
 }
 
 int Run(SessionContext&, const CommandArgs& args) {
-  TJournalMode mode = TJournalMode::kAll;
-  const std::string modeText = args.Option("mode", "all");
-  if (modeText == "events") {
-    mode = TJournalMode::kEvents;
-  } else if (modeText == "stops") {
-    mode = TJournalMode::kStops;
-  } else if (modeText != "all") {
-    return BadValue(args, "mode", "ожидается all, events или stops");
-  }
-  const std::string order = args.Option("order", "newest");
-  if (order != "newest" && order != "oldest") {
-    return BadValue(args, "order", "ожидается newest или oldest");
-  }
-  for (const char* bound : {"from", "to"}) {
-    if (args.Has(bound) && !IsKeyBound(args.Option(bound))) {
-      return BadValue(args, bound,
-                      "ожидается ключ: время гггг.мм.дд чч:мм:сс.ззз или его начало, либо $ и "
-                      "номер записи в шестнадцатеричных цифрах");
-    }
-  }
+  TJournalView view;
+  if (const int rc = ParseJournalView(args, view); rc != 0) return rc;
 
   return WithSession(args, [&](TEngine& engine, const OpenResult&) {
     const SessionContext& ctx = engine.ctx;
@@ -116,9 +98,7 @@ int Run(SessionContext&, const CommandArgs& args) {
       return kExitOk;
     }
     TJournalRows rows;
-    rows.Build(ctx, mode,
-               order == "oldest" ? TJournalOrder::kOldestFirst : TJournalOrder::kNewestFirst,
-               args.Option("from"), args.Option("to"));
+    rows.Build(ctx, view.mode, view.order, view.from, view.to);
     PrintRows(rows);
     return kExitOk;
   });

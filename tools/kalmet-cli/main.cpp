@@ -94,7 +94,10 @@ bool IsHelp(const std::string& a) {
 bool ParseArgs(const CliCommand& c, int argc, char** argv, CommandArgs& args) {
   args.command = c.name;
   for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
+    std::string a = argv[i];
+    for (const auto& [letter, name] : c.shortOptions) {
+      if (a == "-" + letter) a = "--" + name;
+    }
     if (a.size() > 2 && a.rfind("--", 0) == 0) {
       std::string name = a.substr(2), value;
       const size_t eq = name.find('=');

@@ -1,12 +1,15 @@
 // kalmet: the viewer's window. The first argument, when present, names a session file
 // opened once the window is shown. "--screenshot DIR" saves the pages as PNG files once
-// that file was opened and quits (for looking at the window without a display).
+// that file was opened and quits (for looking at the window without a display);
+// "--print PAGE -o OUT.pdf [--copies N]" prints a page of it into a PDF file and quits.
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <cstdio>
 #include <filesystem>
 
 #include "main_window.h"
+#include "print_command.h"
 #include "qt_translations.h"
 #include "session/file_log.h"
 
@@ -27,6 +30,11 @@ int main(int argc, char** argv) {
     screenshots = args[i + 1];
     args.remove(i, 2);
   }
+  kalmet::shell::TPrintCommand print;
+  if (QString error; !kalmet::shell::ParsePrintCommand(args, print, &error)) {
+    std::fprintf(stderr, "kalmet: %s\n", error.toUtf8().constData());
+    return 2;
+  }
 
   kalmet::InitLog(std::filesystem::path(QApplication::applicationFilePath().toStdString()));
   int result = 0;
@@ -38,7 +46,9 @@ int main(int argc, char** argv) {
       result = 1;
     } else {
       if (!args.isEmpty()) window.SetCommandLineFile(args.first());
-      if (!screenshots.isEmpty()) {
+      if (print.requested) {
+        kalmet::shell::RunPrintCommand(window, print, args.first());
+      } else if (!screenshots.isEmpty()) {
         window.SetMessageBox(
             [](const QString& text, const QString&) { qWarning("%s", qPrintable(text)); });
         // The file opens once, at the first show; the pages are saved when that is over.

@@ -37,6 +37,7 @@
 #include "pie_page.h"
 #include "session/file_log.h"
 #include "session/session_error.h"
+#include "output_actions.h"
 #include "session/session_file.h"
 #include "settings.h"
 #include "setup_pages.h"
@@ -85,6 +86,8 @@ TFM::TFM(QWidget* parent) : QMainWindow(parent) {
   };
   BuildActions();
   BuildPages();
+  output_ = new TOutputActions(
+      *this, [this](const QString& text, const QString& caption) { ShowMessage(text, caption); });
   SetPultexPath(QStringLiteral("/opt/Norvel/Pultex/Pultex"));
 }
 
@@ -666,17 +669,11 @@ void TFM::acOpenExecute() {
 }
 
 void TFM::acPrintExecute() {
-  // Page printing and the journal report come with the output component; until then the
-  // user is told rather than left with a button that does nothing.
-  QMessageBox::information(this, QStringLiteral("Печать"),
-                           QStringLiteral("Печать в этой версии программы ещё недоступна."));
+  output_->Print();
 }
 
 void TFM::acExcelExecute() {
-  // The workbook export comes with the output component.
-  QMessageBox::information(
-      this, QStringLiteral("в Excel"),
-      QStringLiteral("Экспорт в Excel в этой версии программы ещё недоступен."));
+  output_->ExportExcel();
 }
 
 QString TFM::HelpFile() const {

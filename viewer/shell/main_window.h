@@ -28,6 +28,7 @@ class TSetupPages;
 class TAlarmPage;
 class TPiePage;
 class TDiagnosticModel;
+class TOutputActions;
 
 // Page indexes, which the actions switch on.
 enum TPage {
@@ -92,6 +93,9 @@ class TFM : public QMainWindow {
   // The about box: the version of the build and the folders of the log and settings.
   QString AboutText() const;
   const QString& WorkDir() const { return workDir_; }
+  void SetWorkDir(const QString& dir) { workDir_ = dir; }
+  // "в Excel" and "Печать".
+  TOutputActions* Output() const { return output_; }
   bool Loading() const { return loading_; }
   // The non-modal notice of the last load (a file cut short), while it is open.
   QMessageBox* Notice() const { return notice_; }
@@ -170,6 +174,7 @@ class TFM : public QMainWindow {
   QAction* btJournalFullAction_ = nullptr;
   QAction* btJournalFragmentAction_ = nullptr;
   QMenu* recentMenu_ = nullptr;
+  TOutputActions* output_ = nullptr;
 };
 
 }  // namespace kalmet::shell

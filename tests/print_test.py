@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""kalmet --print PAGE -o OUT.pdf [--copies N] FILE on the offscreen platform: the PDFs'
+page size, orientation, page count and texts (pdfinfo, pdftotext), and the refusals.
+
+usage: print_test.py KALMET SAMPLES WORK
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+KALMET, SAMPLES, WORK = sys.argv[1:4]
+ENV = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def kalmet(*argv):
+    return subprocess.run([KALMET, *argv], capture_output=True, text=True, env=ENV, timeout=120)
+
+
+def info(pdf):
+    out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+    pages = int(re.search(r"Pages:\s+(\d+)", out).group(1))
+    w, h = map(float, re.search(r"Page size:\s+([\d.]+) x ([\d.]+)", out).groups())
+    return pages, w, h
+
+
+def text(pdf):
+    return subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+
+
+def printed(page, sample, *options):
+    pdf = os.path.join(WORK, f"{page.replace(':', '_')}-{sample}{''.join(options)}.pdf")
+    r = kalmet("--print", page, "-o", pdf, *options, os.path.join(SAMPLES, sample))
+    check(r.returncode == 0, f"{page} {sample}: exit {r.returncode}: {r.stderr}")
+    return pdf if r.returncode == 0 else None
+
+
+def main():
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+
+    # The journal: A3 landscape, the header on every page, the titles once.
+    pdf = printed("journal", "ksu-v1-pump.Z5K")
+    if pdf:
+        pages, w, h = info(pdf)
+        check(abs(w - 1190.55) < 2 and abs(h - 841.89) < 2, f"journal: {w} x {h}")
+        t = text(pdf)
+        check(t.count("Журнал событий") == pages, "journal: header on every page")
+        check(t.count("Скважина: Скважина 281") == pages, "journal: well on every page")
+        check("Uab" in t and "Виб.Z" in t and "Прямое" in t, "journal: titles and values")
+        check("Изменение параметра с компьютера" in t, "journal: events")
+        two = printed("journal", "ksu-v1-pump.Z5K", "--copies", "2")
+        if two:
+            check(info(two)[0] == 2 * pages, "journal: two copies")
+
+    # A setup page: A4 portrait, fixed-width lines.
+    pdf = printed("setups:1", "ksu-v1-pump.xml")
+    if pdf:
+        pages, w, h = info(pdf)
+        check(abs(w - 595.28) < 2 and abs(h - 841.89) < 2, f"setups: {w} x {h}")
+        t = text(pdf)
+        check(t.startswith("Уставки"), "setups: header")
+        check("Месторождение: Кедровое," in t and "Название переменной" in t, "setups: titles")
+
+    # Refusals: an unknown page, a setup page the session lacks, no output, a bad count,
+    # a missing file; the graph pages until they are built.
+    sample = os.path.join(SAMPLES, "ksu-v1-pump.xml")
+    out = os.path.join(WORK, "refused.pdf")
+    for argv, code in ((("--print", "nothing", "-o", out, sample), 1),
+                       (("--print", "setups:40", "-o", out, sample), 1),
+                       (("--print", "journal", sample), 2),
+                       (("--print", "journal", "-o", out, "--copies", "0", sample), 2),
+                       (("--print", "journal", "-o", out, os.path.join(WORK, "none.xml")), 1)):
+        r = kalmet(*argv)
+        check(r.returncode == code, f"{argv}: exit {r.returncode}, expected {code}")
+        check("kalmet: " in r.stderr, f"{argv}: no message: {r.stderr}")
+    check(not os.path.exists(out), "a refused print wrote a file")
+
+    for f in failures[:20]:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+sys.exit(main())

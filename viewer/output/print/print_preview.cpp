@@ -1,0 +1,221 @@
+#include "print_preview.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kalmet::output {
+
+QString PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+  printer.setCreator(QStringLiteral("Kalmet"));
+  QString error;
+  if (!PrintDocument(document, printer, copies, 0, document.PageCount() - 1, &error)) return error;
+  return {};
+}
+
+QImage TPrintPreview::RenderPage(TPrintDocument& document, int page, int width) {
+  const QPageLayout layout = document.Layout();
+  const QRectF full = layout.fullRectPoints();
+  const QRectF paint = layout.paintRectPoints();
+  const double dpi = width / (full.width() / 72.0);
+  QImage image(width, static_cast<int>(full.height() / 72.0 * dpi), QImage::Format_RGB32);
+  image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254));
+  image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254));
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.translate(paint.left() / 72.0 * dpi, paint.top() / 72.0 * dpi);
+  ScaleToDesign(p, dpi);
+  document.PaintPage(p, page);
+  return image;
+}
+
+TPrintPreview::TPrintPreview(TPrintDocument& document, const QString& title, TPrint print,
+                             bool selection, QWidget* parent)
+    : QDialog(parent),
+      document_(document),
+      title_(title),
+      print_(std::move(print)),
+      selection_(selection) {
+  setWindowTitle(QStringLiteral("Предварительный просмотр: ") + title);
+  resize(1000, 760);
+  auto* bar = new QHBoxLayout;
+  auto button = [&](const QString& text, const QString& hint, auto slot) {
+    auto* b = new QToolButton(this);
+    b->setText(text);
+    b->setToolTip(hint);
+    connect(b, &QToolButton::clicked, this, slot);
+    bar->addWidget(b);
+    return b;
+  };
+  button(QStringLiteral("|<"), QStringLiteral("Первая страница (Home)"), [this] { ShowPage(0); });
+  button(QStringLiteral("<"), QStringLiteral("Пред. страница (PgUp)"),
+         [this] { ShowPage(page_ - 1); });
+  pageBox_ = new QSpinBox(this);
+  pageBox_->setRange(1, document_.PageCount());
+  bar->addWidget(pageBox_);
+  countLabel_ = new QLabel(QStringLiteral("из %1").arg(document_.PageCount()), this);
+  bar->addWidget(countLabel_);
+  connect(pageBox_, &QSpinBox::valueChanged, this, [this](int v) { ShowPage(v - 1); });
+  button(QStringLiteral(">"), QStringLiteral("След. страница (PgDown)"),
+         [this] { ShowPage(page_ + 1); });
+  button(QStringLiteral(">|"), QStringLiteral("Последняя страница (End)"),
+         [this] { ShowPage(document_.PageCount() - 1); });
+  bar->addSpacing(16);
+  button(QStringLiteral("По ширине"), QStringLiteral("Страница по ширине окна"), [this] {
+    zoom_ = 0;
+    Render();
+  });
+  button(QStringLiteral("+"), QStringLiteral("Крупнее (Ctrl++)"), [this] {
+    zoom_ = std::min(4.0, (zoom_ > 0 ? zoom_ : 1.0) * 1.25);
+    Render();
+  });
+  button(QStringLiteral("-"), QStringLiteral("Мельче (Ctrl+-)"), [this] {
+    zoom_ = std::max(0.2, (zoom_ > 0 ? zoom_ : 1.0) / 1.25);
+    Render();
+  });
+  bar->addStretch();
+  auto* printButton = new QPushButton(QStringLiteral("Печать…"), this);
+  printButton->setDefault(true);
+  connect(printButton, &QPushButton::clicked, this, [this] { AskAndPrint(); });
+  bar->addWidget(printButton);
+  auto* pdfButton = new QPushButton(QStringLiteral("Печать в PDF…"), this);
+  connect(pdfButton, &QPushButton::clicked, this, [this] { AskAndPrintToPdf(); });
+  bar->addWidget(pdfButton);
+  auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  bar->addWidget(close);
+
+  area_ = new QScrollArea(this);
+  area_->setAlignment(Qt::AlignHCenter);
+  area_->setBackgroundRole(QPalette::Dark);
+  image_ = new QLabel(area_);
+  area_->setWidget(image_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(bar);
+  layout->addWidget(area_);
+  ShowPage(0);
+}
+
+void TPrintPreview::ShowPage(int page) {
+  page = std::clamp(page, 0, document_.PageCount() - 1);
+  const bool changed = page != page_ || image_->pixmap().isNull();
+  page_ = page;
+  if (pageBox_->value() != page + 1) pageBox_->setValue(page + 1);
+  if (changed) Render();
+}
+
+void TPrintPreview::Render() {
+  const double pageWidthInches = document_.Layout().fullRectPoints().width() / 72.0;
+  int width =
+      zoom_ > 0 ? static_cast<int>(pageWidthInches * 96 * zoom_) : area_->viewport()->width() - 20;
+  width = std::max(width, 200);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  image_->setPixmap(QPixmap::fromImage(RenderPage(document_, page_, width)));
+  image_->resize(image_->pixmap().size());
+  QApplication::restoreOverrideCursor();
+}
+
+void TPrintPreview::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (zoom_ == 0) Render();
+}
+
+void TPrintPreview::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_PageDown:
+      ShowPage(page_ + 1);
+      return;
+    case Qt::Key_PageUp:
+      ShowPage(page_ - 1);
+      return;
+    case Qt::Key_Home:
+      ShowPage(0);
+      return;
+    case Qt::Key_End:
+      ShowPage(document_.PageCount() - 1);
+      return;
+    default:
+      break;
+  }
+  if (event->modifiers() & Qt::ControlModifier) {
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+      zoom_ = std::min(4.0, (zoom_ > 0 ? zoom_ : 1.0) * 1.25);
+      Render();
+      return;
+    }
+    if (event->key() == Qt::Key_Minus) {
+      zoom_ = std::max(0.2, (zoom_ > 0 ? zoom_ : 1.0) / 1.25);
+      Render();
+      return;
+    }
+    if (event->key() == Qt::Key_P) {
+      AskAndPrint();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TPrintPreview::AskAndPrint() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(document_.Layout());
+  printer.setFromTo(1, document_.PageCount());
+  printer.setCopyCount(1);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Печать"));
+  QAbstractPrintDialog::PrintDialogOptions options =
+      QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize;
+  if (selection_) options |= QAbstractPrintDialog::PrintSelection;
+  dialog.setOptions(options);
+  dialog.setMinMax(1, document_.PageCount());
+  if (dialog.exec() != QDialog::Accepted) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString error = print_(printer);
+  QApplication::restoreOverrideCursor();
+  if (!error.isEmpty()) {
+    QMessageBox::critical(this, QStringLiteral("Печать"), error);
+    return;
+  }
+  emit Printed();
+  accept();
+}
+
+QString TPrintPreview::PrintToPdf(const QString& file) {
+  return PrintDocumentToPdf(document_, file, 1);
+}
+
+void TPrintPreview::AskAndPrintToPdf() {
+  const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Печать в PDF"),
+                                                    title_ + QStringLiteral(".pdf"),
+                                                    QStringLiteral("Документ PDF (*.pdf)"));
+  if (file.isEmpty()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString error = PrintToPdf(file);
+  QApplication::restoreOverrideCursor();
+  if (!error.isEmpty()) {
+    QMessageBox::critical(this, QStringLiteral("Печать в PDF"), error);
+    return;
+  }
+  emit Printed();
+  accept();
+}
+
+}  // namespace kalmet::output

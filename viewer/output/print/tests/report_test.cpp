@@ -1,0 +1,209 @@
+// The journal and setup reports: their lines, titles, pages and the PDF they make.
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "journal_report.h"
+#include "print_preview.h"
+#include "setup_report.h"
+
+using namespace kalmet;
+using namespace kalmet::output;
+
+namespace {
+
+// A journal view of the protocol-1 layout: 16 visible columns of 20.
+class Journal : public TJournalSheet {
+ public:
+  struct Row {
+    std::unique_ptr<TEventData> record;
+    std::vector<std::string> cells;
+    std::vector<std::string> children;
+  };
+  int ColumnCount() const override { return kJournalTreeColumns; }
+  bool ColumnVisible(int c) const override { return c < static_cast<int>(captions.size()); }
+  std::string Caption(int c) const override { return ColumnVisible(c) ? captions[c] : ""; }
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  const TEventData* Record(int r) const override { return rows[r].record.get(); }
+  std::string Cell(int r, int c) const override {
+    return static_cast<size_t>(c) < rows[r].cells.size() ? rows[r].cells[c] : "";
+  }
+  int ChildCount(int r) const override { return static_cast<int>(rows[r].children.size()); }
+  std::string ChildText(int r, int k) const override { return rows[r].children[k]; }
+
+  void Event(const char* time, const char* name, std::vector<std::string> children = {}) {
+    auto e = std::make_unique<TEventData>();
+    e->Name = name;
+    rows.push_back({std::move(e), {time, name}, std::move(children)});
+  }
+  void Sample(std::vector<std::string> cells) {
+    auto s = std::make_unique<TEventData>();
+    s->GraphPoint = 1;
+    rows.push_back({std::move(s), std::move(cells), {}});
+  }
+
+  std::vector<std::string> captions = {" Время", " Uab,В", " Cos", " Ia, А", " Cos,"};
+  std::vector<Row> rows;
+};
+
+class Grid : public TGridSheet {
+ public:
+  int ColumnCount() const override { return 2; }
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  std::string Cell(int c, int r) const override { return c == 0 ? rows[r].name : rows[r].value; }
+  int Marker(int r) const override { return rows[r].marker; }
+  struct Row {
+    std::string name, value;
+    int marker = 0;
+  };
+  std::vector<Row> rows = {{"Название переменной", "Значение"}};
+};
+
+const TReportHeader kHeader{{"Южное", "Куст 7", "1203"}, ""};
+
+QString PdfText(const QString& file) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class ReportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void JournalLinesEventsValueLinesAndSamples();
+  void JournalTitlesSplitAtTheComma();
+  void JournalSelectionOfNothingHasHeaderOnly();
+  void JournalPagesAndPdf();
+  void SetupLinesPadWithoutCutting();
+  void SetupReportPdf();
+};
+
+void ReportTest::JournalLinesEventsValueLinesAndSamples() {
+  Journal j;
+  j.Event("15.06.2019 05:00:00", "Останов", {"Uab 380 В", "Ia 12,5 А", "Версия 1.2.3"});
+  j.Sample({"15.06.2019 04:55:00", "  380", " 0,82", " -"});
+  j.Event("15.06.2019 04:50:00", "Пуск");
+  const TJournalReport r(j, kHeader);
+  // The event, its three value lines, the sample, the last event.
+  QCOMPARE(r.LineCount(), 6);
+  const std::pair<const char*, const char*> expected[] = {{"15.06.2019 05:00:00", " Останов"},
+                                                          {" ", "     Uab 380 В"},
+                                                          {" ", "     Ia 12,5 А"},
+                                                          {" ", "     Версия 1.2.3"},
+                                                          {"15.06.2019 04:50:00", " Пуск"}};
+  const int lines[] = {0, 1, 2, 3, 5};
+  for (int i = 0; i < 5; ++i) {
+    const auto line = r.Line(lines[i]);
+    QCOMPARE(line.time, std::string(expected[i].first));
+    QVERIFY(!line.values);
+    QCOMPARE(line.text, std::string(expected[i].second));
+  }
+  const auto sample = r.Line(4);
+  QVERIFY(sample.values);
+  QCOMPARE(sample.cells.size(), size_t(28));
+  QCOMPARE(sample.cells[0], std::string("380"));  // trimmed
+  QCOMPARE(sample.cells[1], std::string("0,82"));
+  QCOMPARE(sample.cells[2], std::string("-"));
+  QCOMPARE(sample.cells[3], std::string(""));
+}
+
+void ReportTest::JournalTitlesSplitAtTheComma() {
+  Journal j;
+  const TJournalReport r(j, kHeader);
+  QCOMPARE(r.Title(1), std::string("Uab"));
+  QCOMPARE(r.Unit(1), std::string("В"));
+  QCOMPARE(r.Title(2), std::string(""));  // "Cos": no comma, all unit
+  QCOMPARE(r.Unit(2), std::string("Cos"));
+  QCOMPARE(r.Unit(3), std::string(" А"));
+  QCOMPARE(r.Title(4), std::string("Cos"));
+  QCOMPARE(r.Unit(4), std::string(""));
+  // Columns beyond the visible ones keep the blank caption.
+  QCOMPARE(r.Title(5), std::string(" "));
+  QCOMPARE(r.Title(28), std::string(" "));
+}
+
+void ReportTest::JournalSelectionOfNothingHasHeaderOnly() {
+  Journal j;
+  j.Event("15.06.2019 05:00:00", "Останов");
+  const TJournalReport none(j, kHeader, -1, -1);
+  QCOMPARE(none.LineCount(), 0);
+  QCOMPARE(none.PageCount(), 1);
+  j.Event("15.06.2019 04:00:00", "Пуск");
+  j.Event("15.06.2019 03:00:00", "Сеть");
+  const TJournalReport second(j, kHeader, 1, 1);
+  QCOMPARE(second.LineCount(), 1);
+  QCOMPARE(second.Line(0).text, std::string(" Пуск"));
+}
+
+void ReportTest::JournalPagesAndPdf() {
+  Journal j;
+  for (int i = 0; i < 300; ++i) {
+    j.Event("15.06.2019 05:00:00", i == 299 ? "Последнее событие" : "Пуск", {"Ток 12 А"});
+  }
+  const TJournalReport r(j, kHeader);
+  QCOMPARE(r.LineCount(), 600);
+  // A3 landscape sheets of about 65 lines.
+  QVERIFY2(r.PageCount() >= 8 && r.PageCount() <= 11, qPrintable(QString::number(r.PageCount())));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("j.pdf"));
+  TJournalReport copy(j, kHeader);
+  QCOMPARE(PrintDocumentToPdf(copy, file, 2), QString());
+  const QString text = PdfText(file);
+  // Every page has the header; the titles only the first; two copies.
+  QCOMPARE(text.count(QStringLiteral("Журнал событий")), 2 * r.PageCount());
+  QCOMPARE(text.count(QStringLiteral("Месторождение: Южное")), 2 * r.PageCount());
+  QCOMPARE(text.count(QStringLiteral("Время")), 2);
+  QCOMPARE(text.count(QStringLiteral("Последнее событие")), 2);
+  // The preview draws a page on its own.
+  const QImage page = TPrintPreview::RenderPage(copy, r.PageCount() - 1, 800);
+  QCOMPARE(page.width(), 800);
+  QVERIFY(page.height() < 800);  // landscape
+}
+
+void ReportTest::SetupLinesPadWithoutCutting() {
+  QCOMPARE(TSetupReport::PadRight("Ток", 5), std::string("Ток  "));
+  QCOMPARE(TSetupReport::PadLeft("12", 5), std::string("   12"));
+  QCOMPARE(TSetupReport::PadLeft("123456", 5), std::string("123456"));
+  Grid g;
+  const std::string longName(60, 'N');
+  g.rows.push_back({"Защиты", "", 1});
+  g.rows.push_back({longName, "115"});
+  g.rows.push_back({"Задержка", "5"});
+  const TSetupReport all(g, kHeader);
+  QCOMPARE(all.HeaderText(),
+           std::string("Уставки  ,  Месторождение: Южное,  Куст: Куст 7,  Скважина: 1203"));
+  QCOMPARE(all.TitleText(), TSetupReport::PadRight("Название переменной", 50) +
+                                TSetupReport::PadLeft("Значение", 15));
+  QCOMPARE(all.Lines().size(), size_t(3));
+  QCOMPARE(all.Lines()[0], std::string(24, ' ') + "Защиты");
+  QCOMPARE(all.Lines()[1], longName + std::string(12, ' ') + "115");
+  QCOMPARE(all.Lines()[2], TSetupReport::PadRight("Задержка", 50) + std::string(14, ' ') + "5");
+  const TSetupReport chosen(g, kHeader, {3});
+  QCOMPARE(chosen.Lines().size(), size_t(1));
+  QVERIFY(chosen.Lines()[0].rfind("Задержка", 0) == 0);
+}
+
+void ReportTest::SetupReportPdf() {
+  Grid g;
+  for (int i = 0; i < 150; ++i) g.rows.push_back({"Уставка " + std::to_string(i), "12,5"});
+  TSetupReport r(g, {{"Южное", "7", "1203"}, "12.03.2024 10:15:00"});
+  QVERIFY(r.PageCount() >= 2);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("s.pdf"));
+  QCOMPARE(PrintDocumentToPdf(r, file, 1), QString());
+  const QString text = PdfText(file);
+  // pdftotext spaces the words its own way.
+  QCOMPARE(text.count(QStringLiteral("Уставки")), r.PageCount());
+  QCOMPARE(text.count(QStringLiteral("12.03.2024 10:15:00,")), r.PageCount());
+  QCOMPARE(text.count(QStringLiteral("Месторождение: Южное,")), r.PageCount());
+  QVERIFY(text.contains(QStringLiteral("Уставка 149")));
+}
+
+QTEST_MAIN(ReportTest)
+#include "report_test.moc"

@@ -1,0 +1,183 @@
+#include "output/workbook_export.h"
+
+#include <algorithm>
+
+#include "output/regional_number.h"
+#include "output/workbook_writer.h"
+#include "session/delphi_text.h"
+
+namespace kalmet {
+namespace {
+
+// Rows 1 and 2: bold on grey, thin lines round every cell.
+const TCellStyle kHeaderStyle{.bold = true, .fill = kPaletteGrey, .border = true};
+const TCellStyle kPlain{};
+
+// Value lines are indented by seven blanks, as the tree draws them.
+constexpr const char* kValueIndent = "       ";
+
+std::string CutWarning(int written, int total) {
+  return Format(
+      "Лист книги вмещает %u строк: записаны строки журнала до %d-й из %d, остальные не "
+      "вошли.",
+      TWorkbookWriter::kMaxRows, written, total);
+}
+
+// A header row: its style for the whole row, the given cells, blanks up to `columns`.
+void HeaderRow(TWorkbookWriter& w, int row, int columns,
+               const std::vector<std::pair<int, std::string>>& cells) {
+  w.SetRowStyle(row, kHeaderStyle);
+  int last = columns;
+  for (const auto& [c, text] : cells) last = std::max(last, c);
+  for (int c = 1; c <= last; ++c) {
+    auto it = std::find_if(cells.begin(), cells.end(), [c](const auto& p) { return p.first == c; });
+    if (it != cells.end()) {
+      w.Text(row, c, it->second, kHeaderStyle);
+    } else {
+      w.Blank(row, c, kHeaderStyle);
+    }
+  }
+}
+
+// A value: a number when it reads as one, else the text as it is.
+void ValueCell(TWorkbookWriter& w, int row, int column, const std::string& text,
+               const TCellStyle& style) {
+  double v = 0;
+  if (text != "-" && TryRegionalFloat(text, v)) {
+    w.Number(row, column, v, style, Trim(text));
+  } else {
+    w.Text(row, column, text, style);
+  }
+}
+
+}  // namespace
+
+TWorkbookExport::TRowColors TWorkbookExport::EventRowColors(uint32_t color) {
+  switch (color & 0xFFFFFF) {
+    case 0x000080:  // maroon
+    case 0x00FFFF:  // yellow
+    case 0x808000:  // teal
+      return {kPaletteYellow, kPaletteGrey};
+    case 0x0000FF:  // red
+      return {kPaletteRed, kPaletteNone};
+    case 0x008000:  // green
+      return {kPaletteGreen, kPaletteNone};
+    case 0x008080:  // olive
+      return {kPaletteOliveBrown, kPaletteGrey};
+    default:
+      return {kPaletteBlue, kPaletteNone};
+  }
+}
+
+TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessionNames& names,
+                                       const std::string& fileName, const TProgress& progress) {
+  TWorkbookWriter w(fileName);
+  w.SetLandscape();
+  w.FreezePanes(2, 1);
+  const int n = sheet.ColumnCount();
+
+  HeaderRow(w, 1, n,
+            {{2, "Месторождение:"},
+             {3, names.field},
+             {5, "Куст:"},
+             {6, names.cluster},
+             {8, "Скважина:"},
+             {9, names.well}});
+  std::vector<std::pair<int, std::string>> captions;
+  for (int c = 0; c < n; ++c) {
+    if (sheet.ColumnVisible(c)) {
+      captions.emplace_back(static_cast<int>(captions.size()) + 1, sheet.Caption(c));
+    }
+  }
+  HeaderRow(w, 2, n, captions);
+
+  TExportResult result;
+  int r = 3;
+  const int total = sheet.RowCount();
+  int i = 0;
+  for (; i < total; ++i) {
+    if (progress) progress(i, total);
+    const TEventData* record = sheet.Record(i);
+    if (!record) continue;  // a row without a record takes no sheet row
+    bool fits = true;
+    if (record->GraphPoint < 1) {
+      const TRowColors colors = EventRowColors(record->Color);
+      // The merged range shows its first cell: the font colour and the interior there.
+      const TCellStyle style{.font = colors.font, .fill = colors.fill};
+      fits = w.Text(r, 1, sheet.Cell(i, 0), kPlain) && w.Merge(r, 2, n, record->Name, style);
+      for (int k = 0; fits && k < sheet.ChildCount(i); ++k) {
+        ++r;
+        fits = w.Merge(r, 2, n, kValueIndent + sheet.ChildText(i, k), style);
+      }
+    } else {
+      int column = 1;
+      for (int c = 0; fits && c < n; ++c) {
+        if (!sheet.ColumnVisible(c)) continue;
+        const std::string text = sheet.Cell(i, c);
+        if (c == 0) {
+          fits = w.Text(r, column, text, kPlain);
+        } else {
+          ValueCell(w, r, column, text, kPlain);
+        }
+        ++column;
+      }
+    }
+    if (!fits) {
+      result.cut = true;
+      result.warning = CutWarning(i, total);
+      break;
+    }
+    ++r;
+  }
+  if (progress) progress(total, total);
+  w.AutoFit();
+  w.Close();
+  result.rows = std::min<int>(r - 1, static_cast<int>(TWorkbookWriter::kMaxRows));
+  return result;
+}
+
+TExportResult TWorkbookExport::Grid(const TGridSheet& grid, const TSessionNames& names,
+                                    const std::string& fileName, const TProgress& progress) {
+  TWorkbookWriter w(fileName);
+  w.SetLandscape();
+  w.FreezePanes(2, 0);
+  const int columns = grid.ColumnCount();
+
+  HeaderRow(w, 1, columns,
+            {{1, "Месторождение: " + names.field + " Куст: " + names.cluster +
+                     " Скважина: " + names.well}});
+  std::vector<std::pair<int, std::string>> header;
+  for (int c = 0; c < columns; ++c) header.emplace_back(c + 1, grid.Cell(c, 0));
+  HeaderRow(w, 2, columns, header);
+
+  TExportResult result;
+  const int total = grid.RowCount();
+  const TCellStyle heading{.bold = true, .font = kPaletteBlue, .align = THorizontal::kCentre};
+  const TCellStyle boldRow{.bold = true};
+  const TCellStyle value{.align = THorizontal::kRight};
+  int R = 1;
+  for (; R < total; ++R) {
+    if (progress) progress(R, total);
+    const int r = R + 2;
+    if (static_cast<uint32_t>(r) > TWorkbookWriter::kMaxRows) {
+      result.cut = true;
+      result.warning = CutWarning(R - 1, total - 1);
+      break;
+    }
+    if (grid.Marker(R) == 1) {
+      w.SetRowStyle(r, boldRow);
+      w.Text(r, 1, grid.Cell(0, R), heading);
+    } else {
+      w.Text(r, 1, grid.Cell(0, R), kPlain);
+      for (int c = 1; c < columns; ++c) ValueCell(w, r, c + 1, grid.Cell(c, R), value);
+    }
+  }
+  if (progress) progress(total, total);
+  // The names' column gets room to spare beyond its widest text.
+  w.AutoFit(1, 20);
+  w.Close();
+  result.rows = std::min(R + 1, total + 1);
+  return result;
+}
+
+}  // namespace kalmet

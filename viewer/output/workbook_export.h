@@ -1,0 +1,51 @@
+// The spreadsheet exports of the "в Excel" action: the journal view and a setup grid,
+// each as a one-sheet workbook (bold grey header rows with thin borders, frozen panes,
+// landscape page, event colours, columns fitted to their texts). Values that read as
+// numbers under the Russian regional settings become numbers; the time column and texts
+// that merely look like dates or times stay texts.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "output/journal_sheet.h"
+
+namespace kalmet {
+
+// The session's identification, as the header rows show it.
+struct TSessionNames {
+  std::string field;
+  std::string cluster;
+  std::string well;
+};
+
+struct TExportResult {
+  int rows = 0;  // sheet rows written, header rows included
+  // The source had more rows than a worksheet holds: the rows that fit were written and
+  // `warning` says so.
+  bool cut = false;
+  std::string warning;
+};
+
+class TWorkbookExport {
+ public:
+  // Called before each source row (done of total), so that a window can repaint and
+  // show progress.
+  using TProgress = std::function<void(int done, int total)>;
+
+  // The font and interior colours (palette indexes) of an event's row by its colour.
+  struct TRowColors {
+    int font;
+    int fill;
+  };
+  static TRowColors EventRowColors(uint32_t color);
+
+  // Both throw TExportError (the text names the file and the cause); the file is then
+  // left as it was.
+  static TExportResult Journal(const TJournalSheet& sheet, const TSessionNames& names,
+                               const std::string& fileName, const TProgress& progress = {});
+  static TExportResult Grid(const TGridSheet& grid, const TSessionNames& names,
+                            const std::string& fileName, const TProgress& progress = {});
+};
+
+}  // namespace kalmet

@@ -1,0 +1,228 @@
+#include "output/workbook_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "session/delphi_text.h"
+#include "session/file_error.h"
+
+namespace kalmet {
+namespace {
+
+// The spreadsheet's default palette, entries 1 to 56.
+constexpr uint32_t kPalette[56] = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+
+// A cell holds at most 32,767 characters; a longer text is cut (at a character boundary,
+// counting bytes, which is never fewer).
+constexpr size_t kMaxCellText = 32767;
+
+std::string CellText(std::string_view text) {
+  if (text.size() <= kMaxCellText) return std::string(text);
+  size_t n = kMaxCellText;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return std::string(text.substr(0, n));
+}
+
+// A number as the "General" format shows it under Russian settings (for the width).
+std::string GeneralText(double value) {
+  std::string s = Format("%.10G", value);
+  for (char& c : s) {
+    if (c == '.') c = ',';
+  }
+  return s;
+}
+
+std::string WriteCause(lxw_error error, int savedErrno) {
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "Недостаточно памяти";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+      return savedErrno == ENOSPC ? "Нет места на диске"
+             : savedErrno         ? FileErrorCause(savedErrno)
+                                  : "Файл не создан";
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+    case LXW_ERROR_READING_TMPFILE:
+      return savedErrno == ENOSPC ? "Нет места на диске" : "Ошибка записи книги";
+    default:
+      return std::string("Ошибка записи книги: ") + lxw_strerror(error);
+  }
+}
+
+}  // namespace
+
+uint32_t PaletteRgb(int index) {
+  return index >= 1 && index <= 56 ? kPalette[index - 1] : 0;
+}
+
+std::string ExportFailureText(const std::string& fileName, const std::string& cause) {
+  std::string text = "Не удалось записать файл \"" + fileName + "\". " + cause;
+  if (text.back() != '.') text += '.';
+  return text;
+}
+
+TWorkbookWriter::TWorkbookWriter(std::string fileName) : fileName_(std::move(fileName)) {
+  namespace fs = std::filesystem;
+  const fs::path target(fileName_);
+  if (target.filename().empty()) Fail("Не указано имя файла");
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) Fail("Это папка, а не файл");
+  // The temporary file sits beside the chosen one, so that the rename stays on one disk.
+  std::string pattern =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    const int e = errno;
+    Fail(e == ENOENT ? "Папка не найдена" : e == ENOSPC ? "Нет места на диске" : FileErrorCause(e));
+  }
+  // A new file gets the ordinary permissions, not the private ones of a temporary file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  tempName_ = pattern;
+
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.use_zip64 = LXW_TRUE;
+  workbook_ = workbook_new_opt(tempName_.c_str(), &options);
+  if (!workbook_) Fail("Недостаточно памяти");
+  sheet_ = workbook_add_worksheet(workbook_, "Лист1");
+  if (!sheet_) Fail("Недостаточно памяти");
+}
+
+TWorkbookWriter::~TWorkbookWriter() {
+  if (workbook_) {
+    // libxlsxwriter frees a workbook only by writing it: the result goes to the
+    // temporary name and is removed below.
+    workbook_close(workbook_);
+    workbook_ = nullptr;
+  }
+  if (!tempName_.empty()) std::remove(tempName_.c_str());
+}
+
+void TWorkbookWriter::Fail(const std::string& cause) {
+  throw TExportError(ExportFailureText(fileName_, cause));
+}
+
+void TWorkbookWriter::Check(int error, const char* what) {
+  if (error != LXW_NO_ERROR) Fail(std::string(what) + ": " + lxw_strerror(lxw_error(error)));
+}
+
+lxw_format* TWorkbookWriter::Format(const TCellStyle& style) {
+  auto it = formats_.find(style);
+  if (it != formats_.end()) return it->second;
+  lxw_format* f = workbook_add_format(workbook_);
+  if (!f) Fail("Недостаточно памяти");
+  format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+  if (style.align == THorizontal::kCentre) format_set_align(f, LXW_ALIGN_CENTER);
+  if (style.align == THorizontal::kRight) format_set_align(f, LXW_ALIGN_RIGHT);
+  if (style.bold) format_set_bold(f);
+  if (style.font != kPaletteNone) format_set_font_color(f, PaletteRgb(style.font));
+  if (style.fill != kPaletteNone) {
+    format_set_pattern(f, LXW_PATTERN_SOLID);
+    format_set_bg_color(f, PaletteRgb(style.fill));
+  }
+  if (style.border) format_set_border(f, LXW_BORDER_THIN);
+  formats_.emplace(style, f);
+  return f;
+}
+
+void TWorkbookWriter::SetLandscape() {
+  worksheet_set_landscape(sheet_);
+}
+
+void TWorkbookWriter::FreezePanes(int rows, int columns) {
+  worksheet_freeze_panes(sheet_, static_cast<lxw_row_t>(rows), static_cast<lxw_col_t>(columns));
+}
+
+void TWorkbookWriter::SetRowStyle(int row, const TCellStyle& style) {
+  Check(
+      worksheet_set_row(sheet_, static_cast<lxw_row_t>(row - 1), LXW_DEF_ROW_HEIGHT, Format(style)),
+      "Строка");
+}
+
+bool TWorkbookWriter::Text(int row, int column, std::string_view text, const TCellStyle& style) {
+  if (row < 1 || static_cast<uint32_t>(row) > kMaxRows) return false;
+  const std::string s = CellText(text);
+  Check(s.empty() ? worksheet_write_blank(sheet_, row - 1, column - 1, Format(style))
+                  : worksheet_write_string(sheet_, row - 1, column - 1, s.c_str(), Format(style)),
+        "Ячейка");
+  widths_.Fit(column - 1, s, style.bold);
+  return true;
+}
+
+bool TWorkbookWriter::Number(int row, int column, double value, const TCellStyle& style,
+                             std::string_view shown) {
+  if (row < 1 || static_cast<uint32_t>(row) > kMaxRows) return false;
+  Check(worksheet_write_number(sheet_, row - 1, column - 1, value, Format(style)), "Ячейка");
+  if (shown.empty()) {
+    widths_.Fit(column - 1, GeneralText(value), style.bold);
+  } else {
+    widths_.Fit(column - 1, shown, style.bold);
+  }
+  return true;
+}
+
+bool TWorkbookWriter::Blank(int row, int column, const TCellStyle& style) {
+  if (row < 1 || static_cast<uint32_t>(row) > kMaxRows) return false;
+  Check(worksheet_write_blank(sheet_, row - 1, column - 1, Format(style)), "Ячейка");
+  return true;
+}
+
+bool TWorkbookWriter::Merge(int row, int first, int last, std::string_view text,
+                            const TCellStyle& style) {
+  if (row < 1 || static_cast<uint32_t>(row) > kMaxRows) return false;
+  if (last <= first) return Text(row, first, text, style);
+  const std::string s = CellText(text);
+  // Merged cells show the first cell's text and format only, so the others are left
+  // without cells of their own (a long journal writes a fraction of the cells); a merge
+  // without a format writes none.
+  Check(worksheet_merge_range(sheet_, row - 1, first - 1, row - 1, last - 1, s.c_str(), nullptr),
+        "Объединение ячеек");
+  Check(worksheet_write_string(sheet_, row - 1, first - 1, s.c_str(), Format(style)), "Ячейка");
+  return true;
+}
+
+void TWorkbookWriter::AutoFit(int extraColumn, double extra) {
+  for (int c = 0; c < widths_.Count(); ++c) {
+    if (!widths_.Used(c) && c + 1 != extraColumn) continue;
+    double w = widths_.Used(c) ? widths_.Width(c) : LXW_DEF_COL_WIDTH;
+    if (c + 1 == extraColumn) w += extra;
+    if (w > TColumnWidths::kMaxWidth) w = TColumnWidths::kMaxWidth;
+    Check(worksheet_set_column(sheet_, c, c, w, nullptr), "Ширина столбца");
+  }
+}
+
+void TWorkbookWriter::Close() {
+  errno = 0;
+  const lxw_error e = workbook_close(workbook_);
+  const int savedErrno = errno;
+  workbook_ = nullptr;
+  if (e != LXW_NO_ERROR) Fail(WriteCause(e, savedErrno));
+  if (std::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
+    const int err = errno;
+    Fail(err == ENOSPC ? "Нет места на диске" : FileErrorCause(err));
+  }
+  tempName_.clear();
+}
+
+}  // namespace kalmet

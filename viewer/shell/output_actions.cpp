@@ -1,0 +1,310 @@
+#include "output_actions.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableView>
+#include <set>
+
+#include "frame_journal.h"
+#include "journal_report.h"
+#include "main_window.h"
+#include "output/workbook_export.h"
+#include "output/workbook_writer.h"
+#include "print_preview.h"
+#include "session/file_log.h"
+#include "setup_pages.h"
+#include "setup_report.h"
+
+namespace kalmet::shell {
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// Characters a file name cannot hold become "_".
+QString FileNamePart(QString text) {
+  text.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1F]")),
+               QStringLiteral("_"));
+  return text.trimmed();
+}
+
+// The command line's page names, by page index.
+struct TNamedPage {
+  const char* name;
+  int page;
+};
+const TNamedPage kPages[] = {
+    {"journal", kPageJournal}, {"five", kPageGraph5}, {"archive", kPageGraphArchive},
+    {"hour", kPageGraphHour},  {"pie", kPagePie},     {"start", kPageGraphStart}};
+
+// A print document with the sheet it reads kept alive beside it.
+template <class Document, class Sheet>
+class TOwningDocument : public output::TPrintDocument {
+ public:
+  template <class... Args>
+  TOwningDocument(std::unique_ptr<Sheet> sheet, Args&&... args)
+      : sheet_(std::move(sheet)), document_(*sheet_, std::forward<Args>(args)...) {}
+  QPageLayout Layout() const override { return document_.Layout(); }
+  int PageCount() const override { return document_.PageCount(); }
+  void PaintPage(QPainter& painter, int page) override { document_.PaintPage(painter, page); }
+
+ private:
+  std::unique_ptr<Sheet> sheet_;
+  Document document_;
+};
+
+}  // namespace
+
+TOutputActions::TOutputActions(TFM& window, TBox box)
+    : QObject(&window), window_(window), box_(std::move(box)) {
+  AskSaveName = [this](const QString& proposed) {
+    return QFileDialog::getSaveFileName(&window_, QStringLiteral("в Excel"), proposed,
+                                        QStringLiteral("Книга Excel (*.xlsx)"));
+  };
+  OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+TOutputActions::~TOutputActions() = default;
+
+QString TOutputActions::ProposedWorkbookName() const {
+  const SessionContext& ctx = window_.Engine().ctx;
+  QString well = FileNamePart(Q(ctx.sWellName));
+  if (well.isEmpty()) well = QStringLiteral("Kalmet");
+  QString page;
+  if (window_.PageControl()->currentIndex() == kPageSetups) {
+    const int slot = window_.Setups()->currentIndex();
+    const TSetup* setup = slot >= 0 ? window_.Setups()->GridModel(slot).Page() : nullptr;
+    page = QStringLiteral("Уставки");
+    if (setup) page += QStringLiteral(" - ") + FileNamePart(Q(setup->Title()));
+  } else {
+    page = QStringLiteral("Журнал");
+  }
+  return QDir(window_.WorkDir())
+      .filePath(well + QStringLiteral(" - ") + page + QStringLiteral(".xlsx"));
+}
+
+void TOutputActions::ExportExcel() {
+  const int page = window_.PageControl()->currentIndex();
+  QLabel* status = window_.StatusPanel();
+  status->setText(QStringLiteral("Экспорт в Excel"));
+  const SessionContext& ctx = window_.Engine().ctx;
+  const TSessionNames names{ctx.sFieldName, ctx.sClusterName, ctx.sWellName};
+  const TSetup* setup = nullptr;
+  if (page == kPageSetups) {
+    const int slot = window_.Setups()->currentIndex();
+    setup = slot >= 0 ? window_.Setups()->GridModel(slot).Page() : nullptr;
+    if (!setup) {
+      status->clear();
+      box_(QStringLiteral("На странице уставок нет таблицы для экспорта."),
+           QStringLiteral("в Excel"));
+      return;
+    }
+  } else if (page != kPageJournal) {
+    status->clear();
+    return;
+  }
+  QString file = AskSaveName ? AskSaveName(ProposedWorkbookName()) : QString();
+  if (file.isEmpty()) {
+    status->clear();
+    return;
+  }
+  if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) file += QStringLiteral(".xlsx");
+
+  // The window repaints and shows how far the export is; input waits.
+  QElapsedTimer pump;
+  pump.start();
+  const auto progress = [&](int done, int total) {
+    if (pump.elapsed() < 100) return;
+    status->setText(QStringLiteral("Экспорт в Excel: %1 %").arg(total ? done * 100 / total : 100));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    pump.restart();
+  };
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QString failure;
+  TExportResult result;
+  try {
+    if (setup) {
+      result = TWorkbookExport::Grid(TSetupGridSheet(*setup), names, file.toStdString(), progress);
+    } else {
+      const TJournalRowsSheet sheet(window_.FrameJournal()->Model().Rows());
+      result = TWorkbookExport::Journal(sheet, names, file.toStdString(), progress);
+    }
+  } catch (const TExportError& e) {
+    failure = Q(e.what());
+  } catch (const std::exception& e) {
+    failure = Q(ExportFailureText(file.toStdString(), e.what()));
+  }
+  QApplication::restoreOverrideCursor();
+  status->clear();
+  if (!failure.isEmpty()) {
+    WriteLog("[acExcelExecute] " + failure.toStdString());
+    box_(failure, QStringLiteral("Ошибка экспорта в Excel"));
+    return;
+  }
+  window_.SetWorkDir(QFileInfo(file).absolutePath());
+  if (result.cut) box_(Q(result.warning), QStringLiteral("в Excel"));
+  if (OpenUrl && !OpenUrl(QUrl::fromLocalFile(file))) {
+    box_(QStringLiteral("Книга записана в файл \"%1\", но открыть её не удалось: нет "
+                        "программы для файлов .xlsx.")
+             .arg(QDir::toNativeSeparators(file)),
+         QStringLiteral("в Excel"));
+  }
+}
+
+std::pair<int, int> TOutputActions::JournalSelection() const {
+  const auto* tree = window_.FrameJournal()->Tree();
+  const auto& model = window_.FrameJournal()->Model();
+  std::set<int> rows;
+  if (tree->selectionModel()) {
+    for (const QModelIndex& i : tree->selectionModel()->selectedRows()) {
+      if (!model.IsChildLine(i)) rows.insert(model.RowOf(i));
+    }
+  }
+  rows.erase(-1);
+  if (rows.empty()) return {-1, -1};
+  const int first = *rows.begin();
+  int last = first;
+  while (rows.count(last + 1)) ++last;
+  return {first, last};
+}
+
+std::vector<int> TOutputActions::SetupSelection() const {
+  std::set<int> rows;
+  if (QTableView* grid = window_.Setups()->ActiveGrid(); grid && grid->selectionModel()) {
+    for (const QModelIndex& i : grid->selectionModel()->selectedIndexes()) rows.insert(i.row() + 1);
+  }
+  return {rows.begin(), rows.end()};
+}
+
+bool TOutputActions::HasSelection(int page) const {
+  if (page == kPageJournal) return JournalSelection().first >= 0;
+  if (page == kPageSetups) return !SetupSelection().empty();
+  return false;
+}
+
+std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool selection,
+                                                                 QString* why) {
+  const SessionContext& ctx = window_.Engine().ctx;
+  const output::TReportHeader header{{ctx.sFieldName, ctx.sClusterName, ctx.sWellName},
+                                     ctx.sStartGraphTime};
+  switch (page) {
+    case kPageJournal: {
+      auto sheet = std::make_unique<TJournalRowsSheet>(window_.FrameJournal()->Model().Rows());
+      const int count = sheet->RowCount();
+      auto [first, last] = selection ? JournalSelection() : std::pair{0, count - 1};
+      if (!selection && count == 0) first = last = -1;
+      return std::make_unique<TOwningDocument<output::TJournalReport, TJournalRowsSheet>>(
+          std::move(sheet), header, first, last);
+    }
+    case kPageSetups: {
+      const int slot = window_.Setups()->currentIndex();
+      const TSetup* setup = slot >= 0 ? window_.Setups()->GridModel(slot).Page() : nullptr;
+      if (!setup) {
+        if (why) *why = QStringLiteral("На странице уставок нет таблицы для печати.");
+        return nullptr;
+      }
+      std::vector<int> rows = selection ? SetupSelection() : std::vector<int>{};
+      // A selection of nothing prints no row rather than every row.
+      if (selection && rows.empty()) rows.push_back(-1);
+      return std::make_unique<TOwningDocument<output::TSetupReport, TSetupGridSheet>>(
+          std::make_unique<TSetupGridSheet>(*setup), header, std::move(rows));
+    }
+    case kPageGraph5:
+    case kPageGraphArchive:
+    case kPageGraphHour:
+    case kPageGraphStart:
+    case kPagePie:
+      if (why) {
+        *why = QStringLiteral(
+                   "Печать страницы \"%1\" в этой версии программы ещё недоступна: "
+                   "графики на ней не строятся.")
+                   .arg(window_.PageControl()->tabText(page));
+      }
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+void TOutputActions::Print() {
+  const int page = window_.PageControl()->currentIndex();
+  QString why;
+  std::unique_ptr<output::TPrintDocument> document = Document(page, false, &why);
+  if (!document) {
+    if (!why.isEmpty()) box_(why, QStringLiteral("Печать"));
+    return;
+  }
+  const QString title = QFileInfo(ProposedWorkbookName()).completeBaseName();
+  output::TPrintPreview preview(
+      *document, title,
+      [this, page, &document](QPrinter& printer) -> QString {
+        const bool selection = printer.printRange() == QPrinter::Selection;
+        std::unique_ptr<output::TPrintDocument> chosen;
+        if (selection) chosen = Document(page, true, nullptr);
+        output::TPrintDocument& d = chosen ? *chosen : *document;
+        int first = 0, last = d.PageCount() - 1;
+        if (printer.printRange() == QPrinter::PageRange) {
+          first = printer.fromPage() - 1;
+          last = printer.toPage() - 1;
+        }
+        QString error;
+        if (!output::PrintDocument(d, printer, printer.copyCount(), first, last, &error)) {
+          WriteLog("[acPrintExecute] Exception: " + error.toStdString());
+          return error;
+        }
+        return {};
+      },
+      HasSelection(page), &window_);
+  preview.exec();
+}
+
+QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file, int copies) {
+  int index = -1;
+  int setupPage = 0;
+  for (const TNamedPage& p : kPages) {
+    if (page == QLatin1String(p.name)) index = p.page;
+  }
+  if (page.startsWith(QStringLiteral("setups:"))) {
+    bool ok = false;
+    setupPage = page.mid(7).toInt(&ok);
+    if (!ok || setupPage < 1) {
+      return QStringLiteral("Неверный номер страницы уставок: \"%1\"").arg(page.mid(7));
+    }
+    index = kPageSetups;
+  }
+  if (index < 0) {
+    return QStringLiteral(
+               "Неизвестная страница \"%1\" (ожидается journal, five, archive, hour, "
+               "start, pie или setups:N)")
+        .arg(page);
+  }
+  QTabWidget* pages = window_.PageControl();
+  if (index == kPageSetups) {
+    const TSetupCollection* setups = window_.Engine().dicts.Setups.get();
+    const TSetup* setup = setups ? setups->Page(setupPage - 1) : nullptr;
+    if (!setup) {
+      return QStringLiteral("В сеансе страниц уставок: %1, страницы %2 нет")
+          .arg(setups ? setups->PageCount() : 0)
+          .arg(setupPage);
+    }
+    window_.Setups()->setCurrentIndex(setup->Slot());
+  }
+  pages->setCurrentIndex(index);
+  window_.PageControlChange();
+  QCoreApplication::processEvents();
+  QString why;
+  std::unique_ptr<output::TPrintDocument> document = Document(index, false, &why);
+  if (!document) return why;
+  return output::PrintDocumentToPdf(*document, file, copies);
+}
+
+}  // namespace kalmet::shell

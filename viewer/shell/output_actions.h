@@ -1,0 +1,57 @@
+// The window's output actions: "в Excel" (the journal view or the active setup grid as a
+// workbook, saved where the user says and opened with the desktop's application) and
+// "Печать" (the active page in a print preview, printed on a printer or to a PDF file);
+// also the command line's printing of a page straight to a PDF file.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kalmet::output {
+class TPrintDocument;
+}
+
+namespace kalmet::shell {
+
+class TFM;
+
+class TOutputActions : public QObject {
+  Q_OBJECT
+
+ public:
+  using TBox = std::function<void(const QString& text, const QString& caption)>;
+  TOutputActions(TFM& window, TBox box);
+  ~TOutputActions() override;
+
+  void ExportExcel();
+  void Print();
+  // Shows the page named as the command line names it (journal, five, archive, hour,
+  // start, pie, setups:N) and prints it as "Печать" does, into a PDF file. Empty, or
+  // the reason it could not.
+  QString PrintPageToPdf(const QString& page, const QString& file, int copies);
+
+  // The file name proposed for a workbook of the active page: the well and the page.
+  QString ProposedWorkbookName() const;
+  // Asks where to save (tests answer without a dialog); empty: cancelled.
+  std::function<QString(const QString& proposed)> AskSaveName;
+  // Opens a written workbook with the desktop's application.
+  std::function<bool(const QUrl& url)> OpenUrl;
+
+ private:
+  // The print document of a page, or null (the text says why) for one that cannot be
+  // printed. selection: only the selected rows of the journal or setup grid.
+  std::unique_ptr<output::TPrintDocument> Document(int page, bool selection, QString* why);
+  // The journal rows of the first run of selected top-level rows ({-1, -1}: none).
+  std::pair<int, int> JournalSelection() const;
+  std::vector<int> SetupSelection() const;
+  bool HasSelection(int page) const;
+
+  TFM& window_;
+  TBox box_;
+};
+
+}  // namespace kalmet::shell

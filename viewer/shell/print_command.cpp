@@ -1,0 +1,97 @@
+#include "print_command.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "main_window.h"
+#include "output_actions.h"
+
+namespace kalmet::shell {
+namespace {
+
+void Fail(const QString& text) {
+  std::fprintf(stderr, "kalmet: %s\n", text.toUtf8().constData());
+}
+
+}  // namespace
+
+bool ParsePrintCommand(QStringList& args, TPrintCommand& command, QString* error) {
+  const auto take = [&](const QStringList& names, QString& value) -> bool {
+    for (const QString& name : names) {
+      const qsizetype i = args.indexOf(name);
+      if (i < 0) continue;
+      if (i + 1 >= args.size()) {
+        *error = QStringLiteral("у параметра %1 нет значения").arg(name);
+        return false;
+      }
+      value = args[i + 1];
+      args.remove(i, 2);
+    }
+    return true;
+  };
+  QString copies;
+  if (!take({QStringLiteral("--print")}, command.page) ||
+      !take({QStringLiteral("-o"), QStringLiteral("--output")}, command.output) ||
+      !take({QStringLiteral("--copies")}, copies)) {
+    return false;
+  }
+  command.requested = !command.page.isEmpty() || !command.output.isEmpty() || !copies.isEmpty();
+  if (!command.requested) return true;
+  if (command.page.isEmpty()) {
+    *error = QStringLiteral("не указана страница: --print СТРАНИЦА");
+    return false;
+  }
+  if (command.output.isEmpty()) {
+    *error = QStringLiteral("не указан файл PDF: -o ФАЙЛ.pdf");
+    return false;
+  }
+  if (!copies.isEmpty()) {
+    bool ok = false;
+    command.copies = copies.toInt(&ok);
+    if (!ok || command.copies < 1 || command.copies > 999) {
+      *error = QStringLiteral("неверное число копий: \"%1\" (ожидается от 1 до 999)").arg(copies);
+      return false;
+    }
+  }
+  if (args.size() != 1) {
+    *error = args.isEmpty() ? QStringLiteral("не указан файл сеанса")
+                            : QStringLiteral("ожидается один файл сеанса");
+    return false;
+  }
+  return true;
+}
+
+void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& file) {
+  // Boxes go to standard error; a failed open is a box of the error kind.
+  auto failed = std::make_shared<bool>(false);
+  window.SetMessageBox([failed](const QString& text, const QString& caption) {
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    Fail(line);
+    if (caption == QStringLiteral("Kalmet") || caption.startsWith(QStringLiteral("Ошибка"))) {
+      *failed = true;
+    }
+  });
+  if (!QFileInfo(file).isFile()) {
+    Fail(QStringLiteral("Не удалось открыть файл сеанса \"%1\". Файл не найден.").arg(file));
+    // The event loop has not started yet: the exit waits for it.
+    QTimer::singleShot(0, &window, [] { QCoreApplication::exit(1); });
+    return;
+  }
+  window.SetCommandLineFile(file);
+  QObject::connect(&window, &TFM::CommandLineDone, &window, [&window, command, failed] {
+    if (*failed) {
+      QCoreApplication::exit(1);
+      return;
+    }
+    const QString error =
+        window.Output()->PrintPageToPdf(command.page, command.output, command.copies);
+    if (!error.isEmpty()) Fail(error);
+    QCoreApplication::exit(error.isEmpty() ? 0 : 1);
+  });
+}
+
+}  // namespace kalmet::shell

@@ -1,0 +1,28 @@
+// "kalmet --print PAGE -o OUT.pdf [--copies N] FILE": the window opens FILE, shows PAGE,
+// prints it into OUT.pdf as "Печать" would and the program ends (0 when the PDF was
+// written). Failures are one Russian line on standard error.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kalmet::shell {
+
+class TFM;
+
+struct TPrintCommand {
+  bool requested = false;
+  QString page;
+  QString output;
+  int copies = 1;
+};
+
+// Takes --print, -o/--output and --copies out of args. False (with the reason) when
+// they are incomplete or wrong.
+bool ParsePrintCommand(QStringList& args, TPrintCommand& command, QString* error);
+
+// Runs the command on a started window: opens the file, prints, quits the event loop
+// with the exit code (0 done, 1 failed).
+void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& file);
+
+}  // namespace kalmet::shell

@@ -1,0 +1,166 @@
+// The window's "в Excel" and "Печать" on the offscreen platform: the workbook of the
+// journal view as shown (mode and search included) and of the active setup tab, the
+// proposed name, the failure box with nothing left behind, the pages that cannot print.
+#include "output_actions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+
+#include "frame_journal.h"
+#include "main_window.h"
+#include "setup_pages.h"
+
+namespace fs = std::filesystem;
+using namespace kalmet;
+using namespace kalmet::shell;
+
+namespace {
+
+const QString kSample = QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.xml");
+
+struct Window {
+  QTemporaryDir dir;
+  std::unique_ptr<TFM> w;
+  QStringList boxes;
+  QStringList asked;
+  QList<QUrl> opened;
+  QString answer;
+
+  Window() {
+    const fs::path source =
+        qEnvironmentVariable("KALMET_PROGRAM_DIR", KALMET_PROGRAM_DIR).toStdString();
+    for (const auto& entry : fs::directory_iterator(source)) {
+      const fs::path name = entry.path().filename();
+      if (entry.path().extension() == ".so" || name == "Dictionary") {
+        fs::copy(entry.path(), fs::path(dir.path().toStdString()) / name,
+                 fs::copy_options::recursive);
+      }
+    }
+    w = std::make_unique<TFM>();
+    w->SetMessageBox([this](const QString& text, const QString&) { boxes << text; });
+    w->Output()->AskSaveName = [this](const QString& proposed) {
+      asked << proposed;
+      return answer;
+    };
+    w->Output()->OpenUrl = [this](const QUrl& url) {
+      opened << url;
+      return true;
+    };
+  }
+  bool Open(const QString& file) {
+    if (!w->Start(dir.path())) return false;
+    w->OpenSession(file);
+    return boxes.isEmpty();
+  }
+};
+
+// The first sheet's cells of a workbook as "A1=text" lines (openpyxl).
+QStringList Cells(const QString& file, const QString& cells) {
+  QProcess p;
+  p.start(QStringLiteral(KALMET_OPENPYXL_PYTHON),
+          {QStringLiteral("-c"),
+           QStringLiteral("import sys, openpyxl\n"
+                          "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                          "for ref in sys.argv[2].split(','):\n"
+                          "    print(ref + '=' + str(ws[ref].value))\n"),
+           file, cells});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class OutputActionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ExcelWritesTheJournalAsShownAndOpensIt();
+  void ExcelWritesTheActiveSetupTab();
+  void ExcelFailureSaysSoAndLeavesNothing();
+  void PrintOfGraphPagesSaysItIsNotAvailable();
+};
+
+void OutputActionsTest::ExcelWritesTheJournalAsShownAndOpensIt() {
+  Window t;
+  QVERIFY(t.Open(kSample));
+  t.w->FrameJournal()->SetMode(TJournalMode::kStops);
+  const TJournalRows& rows = t.w->FrameJournal()->Model().Rows();
+  QVERIFY(rows.Count() > 1);
+  t.answer = t.dir.filePath(QStringLiteral("journal"));  // the extension is added
+  t.w->Action("acExcel")->trigger();
+  QCOMPARE(t.boxes, QStringList());
+  QCOMPARE(t.asked.size(), 1);
+  QCOMPARE(QFileInfo(t.asked[0]).fileName(), QStringLiteral("Скважина 281 - Журнал.xlsx"));
+  const QString file = t.answer + QStringLiteral(".xlsx");
+  QCOMPARE(t.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+  QVERIFY(t.w->StatusPanel()->text().isEmpty());
+  const QStringList cells = Cells(file, QStringLiteral("A2,A3,B3"));
+  QCOMPARE(cells, (QStringList{QStringLiteral("A2= Время"),
+                               QStringLiteral("A3=") + QString::fromStdString(rows.Cell(0, 0)),
+                               QStringLiteral("B3=") + QString::fromStdString(rows.Cell(0, 1))}));
+  // Pages without a table export nothing and ask nothing.
+  t.w->PageControl()->setCurrentIndex(kPageGraphStart);
+  t.w->Output()->ExportExcel();
+  QCOMPARE(t.asked.size(), 1);
+}
+
+void OutputActionsTest::ExcelWritesTheActiveSetupTab() {
+  Window t;
+  QVERIFY(t.Open(kSample));
+  t.w->PageControl()->setCurrentIndex(kPageSetups);
+  t.w->Setups()->setCurrentIndex(2);
+  const TSetup* page = t.w->Setups()->GridModel(2).Page();
+  QVERIFY(page);
+  t.answer = t.dir.filePath(QStringLiteral("setups.xlsx"));
+  t.w->Action("acExcel")->trigger();
+  QCOMPARE(t.boxes, QStringList());
+  QVERIFY(t.asked[0].endsWith(QStringLiteral(" - Уставки - ") +
+                              QString::fromStdString(page->Title()) + QStringLiteral(".xlsx")));
+  const QStringList cells = Cells(t.answer, QStringLiteral("A2,A3"));
+  QCOMPARE(cells[0], QStringLiteral("A2=Название переменной"));
+  QCOMPARE(cells[1], QStringLiteral("A3=") + QString::fromStdString(page->Grid()[0].Name));
+}
+
+void OutputActionsTest::ExcelFailureSaysSoAndLeavesNothing() {
+  Window t;
+  QVERIFY(t.Open(kSample));
+  t.answer = t.dir.filePath(QStringLiteral("no/such/folder/j.xlsx"));
+  t.w->Action("acExcel")->trigger();
+  QCOMPARE(t.boxes.size(), 1);
+  QVERIFY2(t.boxes[0].contains(QStringLiteral("Не удалось записать файл")) &&
+               t.boxes[0].contains(QStringLiteral("j.xlsx")),
+           qPrintable(t.boxes[0]));
+  QVERIFY(t.opened.isEmpty());
+  QVERIFY(!QFileInfo::exists(t.answer));
+  // Cancelling the dialog writes nothing and says nothing.
+  t.answer.clear();
+  t.w->Action("acExcel")->trigger();
+  QCOMPARE(t.boxes.size(), 1);
+}
+
+void OutputActionsTest::PrintOfGraphPagesSaysItIsNotAvailable() {
+  Window t;
+  QVERIFY(t.Open(kSample));
+  for (int page : {kPageGraph5, kPageGraphHour, kPagePie, kPageGraphStart}) {
+    t.boxes.clear();
+    t.w->PageControl()->setCurrentIndex(page);
+    t.w->Action("acPrint")->trigger();
+    QCOMPARE(t.boxes.size(), 1);
+    QVERIFY(t.boxes[0].contains(QStringLiteral("недоступна")));
+  }
+  // The trace page prints nothing and says nothing.
+  t.boxes.clear();
+  t.w->PageControl()->setCurrentIndex(kPageTrace);
+  t.w->Output()->Print();
+  QCOMPARE(t.boxes, QStringList());
+}
+
+QTEST_MAIN(OutputActionsTest)
+#include "output_actions_test.moc"
