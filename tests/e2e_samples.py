@@ -9,8 +9,8 @@ line other than the opening line counts as an error.
 usage: e2e_samples.py --cli CLI --gen GEN --program-dir DIR --samples DIR --work DIR
                       CHECK [ARG]
 checks: reproducible | info FILE | journal FILE | trace FILE | setups FILE |
-        same-values NAME | same-journal NAME | generated CASE | damaged | cut |
-        arguments | program-copy
+        graphs FILE | same-values NAME | same-journal NAME | generated CASE |
+        graph-case CASE | damaged | cut | arguments | program-copy
 """
 import argparse
 import json
@@ -270,6 +270,244 @@ def check_generated(runner, case):
 
 
 # ---------------------------------------------------------------------------
+# Graph pages
+
+PAGE_CHARTS = {
+    "five": ["U", "I", "Cos", "T", "P"],
+    "archive": ["U", "I", "Cos", "T", "P", "R", "Freq", "Custom", "Zagr", "Uout", "Vibra"],
+    "hour": ["T", "P"],
+    "start": ["U", "I"],
+    "common": ["Common"],
+}
+PAGE_SERIES = {
+    "five": [c + k for c in ("U", "I", "Cos", "T", "P") for k in ("max", "mid", "min")],
+    "archive": ["Uab", "Ubc", "Uca", "Ia", "Ib", "Ic", "Cos", "T", "P", "R", "Freq", "Custom",
+                "Zagr", "Uout", "VibraXY", "VibraZ"],
+    "hour": ["T", "P"],
+    "start": ["Uab", "Ubc", "Uca", "Ia", "Ib", "Ic"],
+    "common": [str(n) for n in range(1, 28)],
+}
+# The series of each archive chart (the custom one stays empty until a custom graph fills it).
+ARCHIVE_CHART_SERIES = {"U": ["Uab", "Ubc", "Uca"], "I": ["Ia", "Ib", "Ic"], "Cos": ["Cos"],
+                        "T": ["T"], "P": ["P"], "R": ["R"], "Freq": ["Freq"], "Zagr": ["Zagr"],
+                        "Uout": ["Uout"], "Vibra": ["VibraXY", "VibraZ"]}
+BAR_STOP = {"Stop": "1", "Start": "2", "Off": "3", "On": "4"}
+
+
+class GraphPage:
+    """The lines of `kalmet-cli graphs`, parsed."""
+
+    def __init__(self, text):
+        self.start = None
+        self.charts = []
+        self.points = {}
+        self.bars = []
+        self.marks = []
+        for line in text.splitlines():
+            f = line.split("\t")
+            if f[0] == "start":
+                expect_equal(len(f), 4, "start line fields")
+                expect(not self.charts, "the start line comes before the charts")
+                self.start = (int(f[1]), int(f[2]), f[3])
+            elif f[0] == "chart":
+                expect(not self.points, "chart lines come before the points")
+                self.charts.append((f[1], f[2]))
+            elif f[0] == "point":
+                expect(not self.bars and not self.marks, "points come before bars and marks")
+                expect(f[3] == "gap" or float(f[3]) == float(f[3]), f"Y of {line!r}")
+                self.points.setdefault(f[1], []).append((f[2], f[3]))
+            elif f[0] == "bar":
+                expect(f[1] in BAR_STOP, f"bar kind in {line!r}")
+                self.bars.append((f[1], f[2]))
+            elif f[0] == "mark":
+                expect(f[2] in ("0", "1", "2", "3", "4"), f"stop value in {line!r}")
+                self.marks.append((f[1], f[2], f[3]))
+            else:
+                raise Failure(f"unknown line {line!r}")
+
+    def shown(self):
+        return [name for name, state in self.charts if state == "shown"]
+
+
+def page_applies(page, facts):
+    if page in ("five", "hour"):
+        return facts["protocol"] == 0
+    if page == "archive":
+        return facts["protocol"] != 0
+    if page == "common":
+        return facts["kind"] == "Z5K"
+    return True
+
+
+def graph_page(runner, session, page, tag, *options):
+    return GraphPage(runner.cli("graphs", session, "--page", page, *options, tag=tag))
+
+
+def bar_counts(page):
+    counts = {}
+    for kind, _ in page.bars:
+        counts[BAR_STOP[kind]] = counts.get(BAR_STOP[kind], 0) + 1
+    return counts
+
+
+def check_sample_series(page, names, samples, shown, bars):
+    """Each series: its samples in X order, then the line breaks of the power bars."""
+    breaks = 2 * (bars.get("3", 0) + bars.get("4", 0))
+    for name in names:
+        points = page.points.get(name, [])
+        expect(len(points) >= samples, f"series {name}: {len(points)} points, {samples} samples")
+        xs = [x for x, _ in points[:samples]]
+        key = (lambda x: int(x)) if xs and xs[0].lstrip("-").isdigit() else (lambda x: x)
+        expect(all(key(a) < key(b) for a, b in zip(xs, xs[1:])), f"series {name} out of X order")
+        extra = len(points) - samples
+        if shown(name):
+            expect(breaks // 2 <= extra <= breaks,
+                   f"series {name}: {extra} break points for {breaks // 2} power changes")
+        else:
+            expect_equal(extra, 0, f"break points of the hidden series {name}")
+
+
+def check_graph_pages(runner, session, facts, tag):
+    for page_name, charts in PAGE_CHARTS.items():
+        page = graph_page(runner, session, page_name, f"{tag}-{page_name}")
+        expect_equal([name for name, _ in page.charts], charts, f"{page_name} charts")
+        if not page_applies(page_name, facts):
+            expect_equal(page.shown(), [], f"{page_name}: shown charts of a page not shown")
+            expect(page.start is None and not page.points and not page.bars and not page.marks,
+                   f"{page_name}: a page not shown prints its charts only")
+            continue
+        expect(set(page.points) <= set(PAGE_SERIES[page_name]), f"{page_name} series names")
+        expect_equal(list(page.points), [n for n in PAGE_SERIES[page_name] if n in page.points],
+                     f"{page_name} series order")
+        if page_name in ("five", "archive"):
+            check_sample_page(page_name, page, facts)
+        elif page_name == "hour":
+            check_hour_page(page, facts)
+        elif page_name == "start":
+            check_start_page(runner, session, page, facts, tag)
+        else:
+            n = facts["measurement-slices"]
+            for name in PAGE_SERIES["common"]:
+                expect_equal([x for x, _ in page.points.get(name, [])], [str(i) for i in range(n)],
+                             f"common series {name} positions")
+
+
+def check_sample_page(page_name, page, facts):
+    samples = facts["graph-samples"]
+    versioned = facts["protocol"] != 2
+    bars = bar_counts(page)
+    if page_name == "five":
+        expect_equal(page.shown(), PAGE_CHARTS["five"], "five: shown charts")
+        series = PAGE_SERIES["five"]
+        shown = lambda name: samples > 0
+    else:
+        if facts["protocol"] == 1:
+            expect_equal(page.shown(), facts["archive-shown"], "archive: shown charts")
+        series = [n for n in PAGE_SERIES["archive"] if n != "Custom"]
+        visible = set(page.shown())
+        shown = lambda name: any(name in ARCHIVE_CHART_SERIES[c] for c in visible)
+        expect("Custom" not in page.points, "the custom series is filled by the custom graph")
+    if samples == 0:
+        expect(not page.points and not page.bars and not page.marks, f"{page_name}: no samples")
+        return
+    check_sample_series(page, series, samples, shown, bars)
+    first = series[0]
+    if versioned:
+        xs = [x for x, _ in page.points[first][:samples]]
+        expect_equal([xs[0], xs[-1]], facts["graph-range"], f"{page_name}: sample range")
+        expect_equal(bars, facts["graph-bars"], f"{page_name}: bars")
+        expect_equal(len(page.marks), facts["graph-marks"], f"{page_name}: marks")
+        for x, _, _ in page.marks:
+            expect(facts["graph-range"][0] <= x <= facts["graph-range"][1], f"mark {x} in range")
+    else:
+        expect(len(page.bars) <= facts["starts"] + facts["stops"] + facts["power-on"] +
+               facts["power-off"], f"{page_name}: more bars than the journal's entries")
+        expect(len(page.marks) <= facts["journal-events"], f"{page_name}: marks")
+    # Every power bar breaks the always measured first series: a gap and a level each.
+    points = page.points[first][samples:]
+    expect_equal(len(points), 2 * (bars.get("3", 0) + bars.get("4", 0)), f"{first} break points")
+    expect_equal(sum(1 for _, y in points if y == "gap"), len(points) // 2, f"{first} break gaps")
+
+
+def check_hour_page(page, facts):
+    samples = facts["hour-samples"]
+    expect_equal(page.shown(), ["T", "P"], "hour: shown charts")
+    bars = bar_counts(page)
+    for name in ("T", "P"):
+        points = page.points.get(name, [])
+        expect(len(points) >= samples, f"hour {name}: {len(points)} points, {samples} samples")
+        data = points[:samples]
+        expect(all(y != "gap" and 0 <= float(y) <= 200 for _, y in data), f"hour {name} values")
+        xs = sorted(x for x, _ in data)
+        expect_equal([xs[0], xs[-1]], facts["hour-range"], f"hour {name} range")
+    expect_equal(bars, facts["hour-bars"], "hour: bars")
+    expect_equal(len(page.marks), facts["hour-marks"], "hour: marks")
+
+
+def check_start_page(runner, session, page, facts, tag):
+    count, points = facts["start-graphs"], facts["start-points"]
+    expect_equal(page.shown(), ["U", "I"], "start: shown charts")
+    if count == 0:
+        expect_equal(page.start, (0, 0, ""), "start line without start graphs")
+        expect(not page.points, "start: no points without start graphs")
+        return
+    current, total, time = page.start
+    expect_equal((total, time), (count, facts["start-time"]), "start: count and time")
+    expect(1 <= current <= 12, f"start: current record {current}")
+    for name in PAGE_SERIES["start"]:
+        xs = [x for x, _ in page.points.get(name, [])]
+        step = 0.02
+        expect_equal(xs, ["%.3f" % (k * step) for k in range(points)], f"start {name} seconds")
+    # Stepping: every filled record can be shown; the latest start is shown first.
+    times = []
+    for record in range(1, 13):
+        code, out, err = runner.run("graphs", session, "--page", "start", "--start", str(record),
+                                    tag=f"{tag}-start{record}")
+        if code != 0:
+            expect_equal(code, 1, f"--start {record}: exit code")
+            expect(len(err) == 1 and session in err[0], f"--start {record}: {err}")
+            continue
+        shown = GraphPage(out).start
+        expect_equal(shown[:2], (record, count), f"--start {record}: start line")
+        times.append(shown[2])
+    expect_equal(len(times), count, "start records that can be shown")
+    stamp = lambda t: (t[6:10], t[3:5], t[0:2], t[11:])
+    expect_equal(max(times, key=stamp), time, "the latest start is shown first")
+
+
+def check_graphs(runner, session):
+    check_graph_pages(runner, session, facts_of(session), "graphs")
+
+
+# name: (protocol, kind, sessiongen options)
+GRAPH_CASES = {
+    # Read-outs around midnight: the first three minutes belong to the day before.
+    "v0-readout-0002": (0, "xml", ["--seed", "41", "--readout", "1707523320"]),
+    "v0-readout-0003": (0, "z4k", ["--seed", "42", "--readout", "1707523380"]),
+    "v0-readout-000301": (0, "z5k", ["--seed", "43", "--readout", "1707523381"]),
+    "v0-readout-2357": (0, "xml", ["--seed", "44", "--readout", "1707609420"]),
+    # Archive years before 2004 are read four years later.
+    "v1-year-2002": (1, "z4k", ["--seed", "45", "--readout", "1024142400"]),
+    # All twelve start records.
+    "v1-full-start-table": (1, "xml", ["--seed", "46", "--starts", "12"]),
+    "v2-full-start-table": (2, "z5k", ["--seed", "47", "--starts", "12"]),
+    "v1-no-graphs": (1, "xml", ["--seed", "48", "--graph-points", "0", "--starts", "0"]),
+    # A million archive points (15 channels of 66667 moments).
+    "v1-million-points": (1, "z4k", ["--seed", "49", "--graph-points", "66667",
+                                     "--events", "2000"]),
+}
+
+
+def check_graph_case(runner, case):
+    protocol, kind, options = GRAPH_CASES[case]
+    ext = dict(KINDS)[kind]
+    session = os.path.join(runner.args.work, f"{case}.{ext}")
+    facts = runner.generate(session, protocol, kind, options)
+    check_graph_pages(runner, session, facts, case)
+    os.remove(session)
+
+
+# ---------------------------------------------------------------------------
 # Damaged and cut session files, the arguments, a copied program folder
 
 
@@ -518,6 +756,8 @@ def main():
         "journal": check_journal,
         "trace": check_trace,
         "setups": check_setups,
+        "graphs": check_graphs,
+        "graph-case": check_graph_case,
         "same-values": check_same_values,
         "same-journal": check_same_journal,
         "generated": check_generated,
@@ -528,7 +768,7 @@ def main():
     }
     runner = Runner(args)
     argument = args.arg
-    if args.check in ("info", "journal", "trace", "setups"):
+    if args.check in ("info", "journal", "trace", "setups", "graphs"):
         argument = os.path.join(args.samples, args.arg)
     try:
         checks[args.check](runner, argument)

@@ -112,6 +112,15 @@ void Print(const graphs::TPageModel& m, std::ostream& out) {
   out << text;
 }
 
+// Whether the custom graph vocabulary lists a graph of that name.
+bool HasCustomGraph(const TDictionaries& dicts, const std::string& name) {
+  if (!dicts.CustomGraphs) return false;
+  for (const auto& item : dicts.CustomGraphs->Items()) {
+    if (item.Graph && item.Text == name) return true;
+  }
+  return false;
+}
+
 int Run(SessionContext&, const CommandArgs& args) {
   if (!args.Has("page")) return UsageError(args, "не указана страница (--page)");
   const std::optional<TGraphPage> page = PageOf(args.Option("page"));
@@ -144,6 +153,9 @@ int Run(SessionContext&, const CommandArgs& args) {
 
   TEngine engine;
   if (!StartEngine(engine, args)) return kExitReadFailed;
+  if (!options.CustomName.empty() && !HasCustomGraph(engine.dicts, options.CustomName)) {
+    return BadValue(args, "custom", "нет такого графика в CustomGraph.xml");
+  }
   // The Debug setting is read before a session is opened (it decides how the version-2
   // graph gaps are filled).
   if (debug) engine.ctx.iDebug = *debug;

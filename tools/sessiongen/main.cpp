@@ -25,7 +25,7 @@ constexpr int kExitUsage = 2;
 const char kUsage[] =
     "usage: kalmet-sessiongen --protocol 0|1|2 --kind xml|z4k|z5k [--seed N] [--events N]\n"
     "         [--graph-points N] [--starts N] [--alarms N] [--slices N] [--archive-chunk N]\n"
-    "         [--label-start N] [--facts FILE] -o FILE\n"
+    "         [--label-start N] [--readout N] [--facts FILE] -o FILE\n"
     "  --events N        journal events (default 200)\n"
     "  --graph-points N  archive graph moments, 10 minutes apart (default 144)\n"
     "  --starts N        start-up curves, at most 12 (default 3)\n"
@@ -33,6 +33,7 @@ const char kUsage[] =
     "  --slices N        measurement slices of a .Z5K file, 1 minute apart (default 60)\n"
     "  --archive-chunk N archive graph records per value element (default 48)\n"
     "  --label-start N   first record number of the protocol-2 journal (default from the seed)\n"
+    "  --readout N       read-out moment, seconds since 1970-01-01 (default from the seed)\n"
     "  --facts FILE      also write what the viewer should show, as JSON\n";
 
 bool ParseNumber(const std::string& text, long long lo, long long hi, long long* out) {
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
       {"alarms", {0, 1000}},
       {"slices", {0, 10000000}},
       {"archive-chunk", {1, 6553}},
-      {"label-start", {0, 0xFFFFFFFFll}}};
+      {"label-start", {0, 0xFFFFFFFFll}},
+      {"readout", {0, 0xFFFFFFFFll}}};
   std::map<std::string, long long> n;
   for (const auto& [name, value] : args) {
     if (name == "kind" || name == "output" || name == "facts") continue;
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
   take("starts", story.starts);
   take("alarms", story.alarms);
   take("slices", story.slices);
+  take("readout", story.readout);
   TEncodeOptions encode;
   encode.protocol = int(n["protocol"]);
   encode.kind = kKinds.at(args["kind"]);

@@ -88,8 +88,10 @@ class TEncoder {
     c_.values.push_back({id, index, 1, time == 0 ? story_.ReadoutTime() : time, std::move(data)});
   }
   void Header();
-  void CountEvent(uint16_t code);
+  void CountEvent(uint16_t code, TDateTime time);
   void CountChange(const TStoryEvent* event);
+  // Bars and marks of the journal entries within [first, last].
+  void GraphFacts(TDateTime first, TDateTime last, std::map<int, int>& bars, int& marks) const;
   void Journal0();
   void Journal1();
   void Journal2();
@@ -104,6 +106,8 @@ class TEncoder {
   std::vector<TDateTime> GraphMoments() const;
 
   const TStory& story_;
+  // The journal's entries: time and stop value.
+  std::vector<std::pair<TDateTime, int>> journalStops_;
   TEncodeOptions o_;
   TSessionFacts& f_;
   TSessionContent c_;
@@ -170,8 +174,21 @@ void TEncoder::Header() {
   Add(10304, TBytes().Text(Utf8ToCp1251(c_.field)).take());
 }
 
-void TEncoder::CountEvent(uint16_t code) {
+void TEncoder::GraphFacts(TDateTime first, TDateTime last, std::map<int, int>& bars,
+                          int& marks) const {
+  // Journal keys are whole seconds (plus the decoder's millisecond of order): compare
+  // seconds.
+  const auto sec = [](TDateTime t) { return std::llround(t * 86400.0); };
+  for (const auto& [t, stop] : journalStops_) {
+    if (sec(t) < sec(first) || sec(t) >= sec(last)) continue;
+    ++marks;
+    if (stop >= 1 && stop <= 4) ++bars[stop];
+  }
+}
+
+void TEncoder::CountEvent(uint16_t code, TDateTime time) {
   ++f_.eventsByCode[code];
+  journalStops_.emplace_back(time, StopValue(o_.protocol, code));
   switch (StopValue(o_.protocol, code)) {
     case 1:
       ++f_.stops;
@@ -208,7 +225,7 @@ void TEncoder::Journal0() {
   Add(1014, EventJournal0(records, &kept));
   Add(1015, StopJournal0(records));
   for (const TEventRecord& r : kept) {
-    CountEvent(r.code);
+    CountEvent(r.code, r.time);
     CountChange(r.event);
     if (r.event && IsTrip(r.event->kind)) ++f_.stopReasons[StopReasonName0(r.event->kind)];
   }
@@ -232,7 +249,7 @@ void TEncoder::Journal1() {
   std::vector<TEventRecord> kept;
   Add(10370, EventJournal1(records, &kept));
   for (const TEventRecord& r : kept) {
-    CountEvent(r.code);
+    CountEvent(r.code, r.time);
     CountChange(r.event);
   }
   const std::vector<TTraceRecord> trace = NewestTrace(TraceRecords01(story_, 1));
@@ -311,7 +328,7 @@ void TEncoder::Journal2() {
     image.append({label, StreamTime(r.time)}, r.code, data);
     if (r.code >= 0x9000 && r.code <= 0x9034) continue;
     if (InJournal2(r.code)) {
-      CountEvent(r.code);
+      CountEvent(r.code, r.time);
       CountChange(r.event);
     }
     if (InTrace2(r.code)) ++f_.traceByCode[r.code];
@@ -332,6 +349,7 @@ void TEncoder::FiveMinuteGraphs() {
   const TDateTime readout = story_.ReadoutTime();
   const TDateTime day = std::floor(readout);
   const int64_t secondsOfDay = std::llround((readout - day) * 86400.0);
+  std::vector<bool> valid(288);
   for (const TFiveMinuteChannel& ch : kFiveMinute) {
     TBytes b;
     for (int i = 0; i < 288; ++i) {
@@ -349,10 +367,25 @@ void TEncoder::FiveMinuteGraphs() {
         ++n;
       }
       b.U8(n ? 1 : 0).F32(lo).F32(hi).F32(n ? sum / float(n) : 0.0f);
-      if (ch.variable == 9908 && today && n) ++f_.graphSamples;
+      if (ch.variable == 9908) valid[size_t(i)] = n > 0;
     }
     Add(ch.variable, b.take());
   }
+  // What the viewer stores: the records of the read-out's day up to the read-out (a
+  // read-out in the first three minutes after midnight: the whole day before).
+  int64_t viewerDay = int64_t(day), end = secondsOfDay + 300;
+  if (secondsOfDay <= 180) {
+    --viewerDay;
+    end = 86400;
+  }
+  for (int i = 0; i < 288 && int64_t(i) * 300 + 300 <= end; ++i) {
+    if (!valid[size_t(i)]) continue;
+    const TDateTime t = double(viewerDay) + (i + 1) * 5 * kMinute;
+    ++f_.graphSamples;
+    if (f_.graphFirst == 0) f_.graphFirst = t;
+    f_.graphLast = t;
+  }
+  if (f_.graphSamples) GraphFacts(f_.graphFirst, f_.graphLast, f_.graphBars, f_.graphMarks);
 }
 
 // One entry per day: 24 hourly values, the entry's time is its read-out.
@@ -373,13 +406,49 @@ void TEncoder::HourGraphs() {
           uint32_t(kHourDays - 1 - k));
     }
   }
-  f_.hourSamples = 24 * (kHourDays - 1) + storedToday;
+  // What the viewer stores of each day (every flag is set): from 01:00 of the entry's day
+  // on, up to an hour after its time (an entry in the first three minutes after midnight
+  // counts as the day before, up to 24:00).
+  for (int k = kHourDays - 1; k >= 0; --k) {
+    const TDateTime entry = k > 0 ? today - k + 23 * kHour + 59 * kMinute : readout;
+    int64_t entryDay = int64_t(std::floor(entry));
+    int64_t seconds = std::llround((entry - double(entryDay)) * 86400.0);
+    if (seconds <= 180) {
+      --entryDay;
+      seconds = 23 * 3600;
+    }
+    for (int h = 1; h <= 24; ++h) {
+      const TDateTime t = double(entryDay) + h * kHour;
+      ++f_.hourSamples;
+      f_.hourFirst = f_.hourFirst == 0 ? t : std::min(f_.hourFirst, t);
+      f_.hourLast = std::max(f_.hourLast, t);
+      if ((h + 1) * 3600 > seconds + 3600) break;
+    }
+  }
+  GraphFacts(f_.hourFirst, f_.hourLast, f_.hourBars, f_.hourMarks);
 }
 
 void TEncoder::ArchiveGraphs() {
   const std::vector<TDateTime> moments = GraphMoments();
   f_.graphSamples = int(moments.size());
   if (moments.empty()) return;
+  GraphFacts(moments.front(), moments.back(), f_.graphBars, f_.graphMarks);
+  // The archive's year byte counts from 2000, and the viewer reads years before 2004 as
+  // four years later.
+  const auto shown = [](TDateTime t) {
+    const DateTimeParts p = DecodeDateTime(t);
+    if (p.year >= 2004) return t;
+    return EncodeDate(p.year + 4, p.month, p.day) + (t - std::floor(t));
+  };
+  f_.graphFirst = shown(moments.front());
+  f_.graphLast = shown(moments.back());
+  // A chart is shown when the last of its series holds a value other than 0.
+  const struct {
+    uint16_t variable;
+    const char* chart;
+  } kChartOfLastSeries[] = {{10358, "U"},    {10355, "I"},    {10359, "Cos"},  {10361, "T"},
+                            {10360, "P"},    {10362, "R"},    {16300, "Freq"}, {16301, "Zagr"},
+                            {16302, "Uout"}, {16304, "Vibra"}};
   const size_t chunk = size_t(std::max(1, o_.archiveChunk));
   std::vector<TMeasurement> measured;
   measured.reserve(moments.size());
@@ -395,6 +464,15 @@ void TEncoder::ArchiveGraphs() {
         b.U8(p.hour).U8(p.minute).U8(p.second).U8(p.day).U8(p.month).U8(p.year - 2000);
       }
       Add(ch.variable, b.take(), moments[to - 1], uint32_t(part));
+    }
+  }
+  for (const auto& c : kChartOfLastSeries) {
+    for (const TArchiveChannel& ch : kArchive) {
+      if (ch.variable != c.variable) continue;
+      bool nonZero = false;
+      for (const TMeasurement& m : measured)
+        nonZero |= (!ch.telemetry || m.telemetry) && m.*ch.field != 0;
+      if (nonZero) f_.archiveShown.push_back(c.chart);
     }
   }
 }
@@ -415,6 +493,8 @@ void TEncoder::StartGraphs() {
       Add(v.variable, b.take(), latest.time);
     }
     f_.startGraphs = 1;
+    f_.startTime = FormatDateTime("dd.mm.yyyy hh:nn:ss", latest.time);
+    f_.startPoints = 100;
     return;
   }
   const int points = std::min(500, kStartInterval * 50);
@@ -436,6 +516,8 @@ void TEncoder::StartGraphs() {
     }
   }
   f_.startGraphs = int(starts.size());
+  f_.startTime = FormatDateTime("dd.mm.yyyy hh:nn:ss", latest.time);
+  f_.startPoints = points;
 }
 
 void TEncoder::AlarmLog() {

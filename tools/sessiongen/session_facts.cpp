@@ -102,6 +102,19 @@ std::string TSessionFacts::Json() const {
   field("graph-samples", number(graphSamples));
   field("hour-samples", number(hourSamples));
   field("start-graphs", number(startGraphs));
+  const auto time = [](TDateTime t) { return Quote(t == 0 ? std::string() : DateTimeKey(t)); };
+  field("graph-range", "[" + time(graphFirst) + ", " + time(graphLast) + "]");
+  field("graph-bars", Counts(graphBars));
+  field("graph-marks", number(graphMarks));
+  field("hour-range", "[" + time(hourFirst) + ", " + time(hourLast) + "]");
+  field("hour-bars", Counts(hourBars));
+  field("hour-marks", number(hourMarks));
+  std::string shown = "[";
+  for (const std::string& name : archiveShown)
+    shown += (shown.size() > 1 ? ", " : "") + Quote(name);
+  field("archive-shown", shown + "]");
+  field("start-time", Quote(startTime));
+  field("start-points", number(startPoints));
   field("alarms", number(alarms));
   field("newest-alarm", Quote(newestAlarm));
   field("measurement-slices", number(slices));

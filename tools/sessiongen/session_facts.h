@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "session/date_time.h"
+
 namespace kalmet::sessiongen {
 
 struct TSetupFact {
@@ -43,7 +45,19 @@ struct TSessionFacts {
   uint32_t workTime = 0, idleTime = 0, startCount = 0;
 
   int graphSamples = 0;  // graph samples of the point list, measurement slices excluded
-  int hourSamples = 0;   // per hourly channel (version 0)
+  // What the graph pages show (versions 0 and 1; empty for version 2, whose horizontal
+  // axis is the record number): the time range of the samples on the 5-minute or archive
+  // page and of the hourly page, the journal entries by stop value (1 to 4) within each
+  // range (the bars) and all entries within it (the marks), and the archive charts that
+  // hold a value other than 0.
+  TDateTime graphFirst = 0, graphLast = 0, hourFirst = 0, hourLast = 0;
+  std::map<int, int> graphBars, hourBars;
+  int graphMarks = 0, hourMarks = 0;
+  std::vector<std::string> archiveShown;
+  // The start record shown first: its start time ("dd.mm.yyyy hh:nn:ss") and its points.
+  std::string startTime;
+  int startPoints = 0;
+  int hourSamples = 0;  // per hourly channel (version 0)
   int startGraphs = 0;
   int alarms = 0;
   std::string newestAlarm;  // "name=time" as the alarm list's first line

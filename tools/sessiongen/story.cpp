@@ -73,6 +73,7 @@ void TStory::Generate() {
   TRandom rng(options_.seed);
   readout_ = EncodeDate(2024, 2, 1) + rng.Range(0, 27) +
              EncodeTime(rng.Range(9, 16), rng.Range(0, 59), rng.Range(0, 59), 0);
+  if (options_.readout > 0) readout_ = 25569 + double(options_.readout) / 86400.0;
   field_ = kFields[rng.Range(0, 3)];
   cluster_ = "Куст " + std::to_string(rng.Range(1, 60));
   well_ = "Скважина " + std::to_string(rng.Range(100, 2999));

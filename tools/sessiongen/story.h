@@ -19,6 +19,9 @@ struct TStoryOptions {
   int starts = 3;         // start-up curves kept (at most 12)
   int alarms = 6;         // alarm log records (at most the number of trips)
   int slices = 60;        // measurement slices (1 minute apart)
+  // The read-out moment as seconds since 1970-01-01 00:00:00 (controller clock); 0 picks
+  // one in February 2024 from the seed.
+  int64_t readout = 0;
 };
 
 enum class TEventKind : uint8_t {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphs/custom_graph_data.h"
 #include "graphs/graph_store.h"
 #include "session/conversions.h"
 #include "session/session_context.h"
@@ -378,7 +379,8 @@ TPageModel ArchiveLayout(int protocol) {
   return m;
 }
 
-void FillArchive(SessionContext& ctx, TPageModel& m, const TPageFillOptions& options) {
+void FillArchive(SessionContext& ctx, const TDictionaries& dicts, TPageModel& m,
+                 const TPageFillOptions& options) {
   TChart& custom = m.Charts[kArchiveCustom];
   // Picking a custom graph shows its chart (the custom graph data fills it).
   custom.Shown = !options.CustomName.empty();
@@ -412,7 +414,8 @@ void FillArchive(SessionContext& ctx, TPageModel& m, const TPageFillOptions& opt
       }
     }
   }
-  // the custom series is filled by the custom graph data
+  // The custom chart: the chosen graph rebuilt from the journal (hidden for an unknown name).
+  FillCustomChart(ctx, dicts, options, m);
   if (ctx.slGraph.Empty()) return;
   // Bars and marks go on the channel charts, never on the custom chart; the reference is
   // the first shown channel chart in stacking order.
@@ -630,7 +633,7 @@ bool PageApplies(const SessionContext& ctx, TGraphPage page) {
   return false;
 }
 
-TPageModel FillGraphPage(SessionContext& ctx, const TDictionaries& /*dicts*/, TGraphPage page,
+TPageModel FillGraphPage(SessionContext& ctx, const TDictionaries& dicts, TGraphPage page,
                          const TPageFillOptions& options) {
   TPageModel m;
   switch (page) {
@@ -659,7 +662,7 @@ TPageModel FillGraphPage(SessionContext& ctx, const TDictionaries& /*dicts*/, TG
       FillFive(ctx, m, options);
       break;
     case TGraphPage::Archive:
-      FillArchive(ctx, m, options);
+      FillArchive(ctx, dicts, m, options);
       break;
     case TGraphPage::Hour:
       FillHour(ctx, m);
