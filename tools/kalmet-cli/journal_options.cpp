@@ -1,5 +1,7 @@
 #include "journal_options.h"
 
+#include <cctype>
+
 #include "cli_command.h"
 
 namespace kalmet::cli {
