@@ -114,5 +114,4 @@ const bool registered = RegisterCommand(
      .run = Run});
 
 }  // namespace
-
 }  // namespace kalmet::cli
