@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -351,6 +352,27 @@ TEST_F(CustomGraphDataTest, FillsTheArchivePagesCustomChartByName) {
   // A page without the custom chart.
   TPageModel other;
   EXPECT_FALSE(FillCustomChart(ctx_, dicts_, options, other));
+}
+
+TEST_F(CustomGraphDataTest, LongScansPumpMessagesAndReportProgress) {
+  // 100 000 events, the graph's one at the end: every record lets the window paint, and
+  // the scans report their progress up to the whole journal.
+  for (int i = 0; i < 100000; ++i) Event(i / 3600.0, 44, {});
+  Event(30, 96, {{2, 1}, {3, 2}});
+  int64_t pumps = 0;
+  ctx_.Host.ProcessMessages = [&pumps] { ++pumps; };
+  TCustomGraphData data(ctx_, dicts_);
+  std::vector<int64_t> done;
+  data.Progress = [&done](int64_t d, int64_t total) {
+    EXPECT_EQ(total, 100001);
+    done.push_back(d);
+  };
+  TCustomSeries series;
+  data.Show(&Graph(kChangeRule), series);
+  EXPECT_EQ(series.Points.size(), 2u);
+  EXPECT_GE(pumps, 2 * 100000);  // the search for a variant, then the fill
+  ASSERT_GE(done.size(), 4u);
+  EXPECT_EQ(done.back(), 100001);
 }
 
 TEST(CustomPointLabelTest, DateCarriageReturnTime) {
