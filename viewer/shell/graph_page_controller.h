@@ -27,6 +27,8 @@ class TGraphPageView;
 
 namespace kalmet::shell {
 
+class TCustomGraphBox;
+
 class TGraphPageController : public QObject {
   Q_OBJECT
 
@@ -63,6 +65,10 @@ class TGraphPageController : public QObject {
   // is shown.
   std::optional<std::pair<std::string, std::string>> FragmentKeys() const;
 
+  // The custom graph chosen on the archive page: the page refilled with it.
+  void CustomGraphChosen();
+  TCustomGraphBox* CustomGraphBox() const { return customBox_; }
+
   // The start page: show the previous or next start record in time.
   void StartStep(bool next);
 
@@ -91,6 +97,7 @@ class TGraphPageController : public QObject {
   QTabWidget* pages_ = nullptr;
   QLabel* status_ = nullptr;
   TMessageBox box_;
+  TCustomGraphBox* customBox_ = nullptr;
   QAction* acGraphPrev_ = nullptr;
   QAction* acGraphNext_ = nullptr;
 };
