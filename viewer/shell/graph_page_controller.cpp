@@ -240,6 +240,10 @@ void TGraphPageController::AfterOpen() {
     if (current && page == current->Page()) continue;
     if (graphs::PageApplies(ctx, page)) queue_.push_back(page);
   }
+}
+
+void TGraphPageController::StartFills() {
+  if (queue_.empty()) return;
   const int generation = generation_;
   QTimer::singleShot(0, this, [this, generation] { RunNextFill(generation); });
 }

@@ -51,6 +51,8 @@ class TGraphPageController : public QObject {
   // After a session opened: the graph page the session shows is selected, and each page
   // that applies is filled once, right after the open returns (the current page first).
   void AfterOpen();
+  // Starts the fills AfterOpen listed, once the open has returned to the event loop.
+  void StartFills();
   // Fills one page now from the session (status text while it runs).
   void FillPage(graphs::TGraphPage page);
   bool FillsPending() const { return !queue_.empty(); }

@@ -106,6 +106,12 @@ class GraphPagesTest : public QObject {
     };
     Window w;
     QVERIFY(w.started);
+    // The open returns before the graph pages are filled; they fill right after it.
+    w.fm.OpenSession(Sample("ksu-v1-pump.Z4K"));
+    QVERIFY(w.fm.Graphs()->FillsPending());
+    QVERIFY(!w.fm.Graphs()->Filled(TGraphPage::Archive));
+    QTRY_VERIFY(w.fm.Graphs()->Filled(TGraphPage::Archive));
+    QTRY_VERIFY(!w.fm.Graphs()->FillsPending());
     for (const Case& c : cases) {
       w.fm.PageControl()->setCurrentIndex(kPageJournal);
       w.Open(c.file);
@@ -298,6 +304,25 @@ class GraphPagesTest : public QObject {
     emit v->MarkClicked(static_cast<int>(v->Model().Marks.size()) - 1);
     QCOMPARE(rows.Record(journal->FocusedRow()),
              w.fm.Engine().ctx.Journal.GetEvent(static_cast<int>(mark.JournalIndex)));
+  }
+
+  void StartCrosshairReadsOutSecondsAndVolts() {
+    Window w;
+    w.Open("ksu-v1-pump.Z4K");
+    w.fm.PageControl()->setCurrentIndex(kPageGraphStart);
+    TGraphPageView* v = w.View(TGraphPage::Start);
+    QCoreApplication::processEvents();
+    graphs::TChartView* u = v->FindChart("ChartStartU");
+    u->replot();
+    v->findChild<QToolButton*>(QStringLiteral("CrossButton"))->click();
+    const QRect plot = u->axisRect()->rect();
+    QTest::mouseMove(u, plot.center());
+    const QString text = w.fm.StatusPanel()->text();
+    QVERIFY2(text.contains(QStringLiteral(" сек. : ")) && text.endsWith(QStringLiteral(" В.")),
+             qPrintable(text));
+    // Over the 3-pixel border of the plot area: nothing drawn, the read-out cleared.
+    QTest::mouseMove(u, QPoint(plot.left() + 1, plot.center().y()));
+    QCOMPARE(w.fm.StatusPanel()->text(), QString());
   }
 
   void StartRecordsStepInTimeWithTheirEnabling() {
