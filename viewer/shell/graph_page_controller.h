@@ -27,6 +27,8 @@ class TGraphPageView;
 
 namespace kalmet::shell {
 
+class TCustomGraphBox;
+
 class TGraphPageController : public QObject {
   Q_OBJECT
 
@@ -49,6 +51,8 @@ class TGraphPageController : public QObject {
   // After a session opened: the graph page the session shows is selected, and each page
   // that applies is filled once, right after the open returns (the current page first).
   void AfterOpen();
+  // Starts the fills AfterOpen listed, once the open has returned to the event loop.
+  void StartFills();
   // Fills one page now from the session (status text while it runs).
   void FillPage(graphs::TGraphPage page);
   bool FillsPending() const { return !queue_.empty(); }
@@ -63,6 +67,10 @@ class TGraphPageController : public QObject {
   // is shown.
   std::optional<std::pair<std::string, std::string>> FragmentKeys() const;
 
+  // The custom graph chosen on the archive page: the page refilled with it.
+  void CustomGraphChosen();
+  TCustomGraphBox* CustomGraphBox() const { return customBox_; }
+
   // The start page: show the previous or next start record in time.
   void StartStep(bool next);
 
@@ -74,6 +82,9 @@ class TGraphPageController : public QObject {
   void PageFilled(graphs::TGraphPage page);
   // A mark was clicked: the journal collection index of its event.
   void MarkSelected(int64_t journalIndex);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void RunAction(const char* name);
@@ -91,6 +102,7 @@ class TGraphPageController : public QObject {
   QTabWidget* pages_ = nullptr;
   QLabel* status_ = nullptr;
   TMessageBox box_;
+  TCustomGraphBox* customBox_ = nullptr;
   QAction* acGraphPrev_ = nullptr;
   QAction* acGraphNext_ = nullptr;
 };

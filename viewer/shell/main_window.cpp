@@ -572,6 +572,8 @@ void TFM::OpenSession(const QString& fileName) {
     ShowNotice(warnings.join(QLatin1Char('\n')));
   }
   FormChangeFocus();
+  // The graph pages fill once the open is over.
+  if (exitCode == 0) graphs_->StartFills();
   if (exitCode != 0) {
     emit ProgramEnd(exitCode);
   } else if (closeAfterLoading_) {
