@@ -1,0 +1,43 @@
+// The custom graph of the archive page: the combo box on the page's tool bar and the refill
+// of the custom chart when a graph is chosen or the page has been filled. While the journal
+// is scanned the combo box is disabled, the status panel shows the progress and the window
+// keeps painting.
+#pragma once
+
+#include <QObject>
+
+namespace kalmet {
+class TEngine;
+}
+namespace kalmet::graphs {
+class TGraphPageView;
+}
+
+namespace kalmet::shell {
+
+class TCustomGraphBox;
+
+class TCustomGraphControl : public QObject {
+  Q_OBJECT
+
+ public:
+  TCustomGraphControl(TEngine& engine, graphs::TGraphPageView& archive, QObject* parent);
+
+  // Lists the graphs of the loaded vocabulary (start-up); "Выбрать..." is chosen.
+  void Load();
+  // Fills the chosen graph into the archive page (none chosen: the custom chart hidden),
+  // keeping the rest of the page. Called on a choice and after every fill of the page, so
+  // that the choice stays across opens.
+  void Refill();
+  bool Filling() const { return filling_; }
+
+  TCustomGraphBox* Box() const { return box_; }
+
+ private:
+  TEngine& engine_;
+  graphs::TGraphPageView& archive_;
+  TCustomGraphBox* box_;
+  bool filling_ = false;
+};
+
+}  // namespace kalmet::shell
