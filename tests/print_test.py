@@ -69,6 +69,34 @@ def main():
         check(t.startswith("Уставки"), "setups: header")
         check("Месторождение: Кедровое," in t and "Название переменной" in t, "setups: titles")
 
+    # The pie as shown: one A4 landscape sheet.
+    pdf = printed("pie", "ksu-v1-pump.xml")
+    if pdf:
+        pages, w, h = info(pdf)
+        check(pages == 1 and w > h, f"pie: {pages} pages, {w} x {h}")
+
+    # Graph pages: one landscape sheet under the header line, or, while the page shows
+    # no chart with points, a refusal that says so (never an empty sheet).
+    for page, sample, title in (("five", "ksu-v0-pump.xml", "Графики 5 мин."),
+                                ("hour", "ksu-v0-pump.xml", "Графики 1 ч"),
+                                ("archive", "ksu-v1-pump.xml", "Графики истории"),
+                                ("start", "ksu-v1-pump.xml", "Пусковой график от")):
+        pdf = os.path.join(WORK, page + ".pdf")
+        r = kalmet("--print", page, "-o", pdf, os.path.join(SAMPLES, sample))
+        if r.returncode == 0:
+            pages, w, h = info(pdf)
+            check(pages == 1 and w > h, f"{page}: {pages} pages, {w} x {h}")
+            check(title in text(pdf) and "Месторождение:" in text(pdf), f"{page}: header")
+        else:
+            check(r.returncode == 1 and "нет графиков для печати" in r.stderr,
+                  f"{page}: exit {r.returncode}: {r.stderr}")
+            check(not os.path.exists(pdf), f"{page}: a refused print wrote a file")
+
+    # A page the session does not show.
+    r = kalmet("--print", "five", "-o", os.path.join(WORK, "hidden.pdf"),
+               os.path.join(SAMPLES, "ksu-v1-pump.xml"))
+    check(r.returncode == 1 and "не показывается" in r.stderr, f"hidden page: {r.stderr}")
+
     # Refusals: an unknown page, a setup page the session lacks, no output, a bad count,
     # a missing file; the graph pages until they are built.
     sample = os.path.join(SAMPLES, "ksu-v1-pump.xml")

@@ -1,5 +1,7 @@
 #include "output_actions.h"
 
+#include <qcustomplot.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -11,13 +13,17 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 #include <set>
 
 #include "frame_journal.h"
+#include "graph_sheet.h"
 #include "journal_report.h"
 #include "main_window.h"
 #include "output/workbook_export.h"
 #include "output/workbook_writer.h"
+#include "pie_chart.h"
+#include "pie_page.h"
 #include "print_preview.h"
 #include "session/file_log.h"
 #include "setup_pages.h"
@@ -185,6 +191,26 @@ std::vector<int> TOutputActions::SetupSelection() const {
   return {rows.begin(), rows.end()};
 }
 
+std::vector<QCustomPlot*> TOutputActions::ShownCharts(int page) const {
+  // The charts shown on the page, top to bottom; none when none holds a point.
+  QWidget* widget = window_.PageControl()->widget(page);
+  std::vector<QCustomPlot*> charts;
+  bool data = false;
+  if (!widget) return charts;
+  for (QCustomPlot* c : widget->findChildren<QCustomPlot*>()) {
+    if (c->isHidden() || !c->isVisibleTo(widget) || c->height() <= 0) continue;
+    charts.push_back(c);
+    for (int i = 0; i < c->plottableCount(); ++i) {
+      if (auto* d = c->plottable(i)->interface1D(); d && d->dataCount() > 0) data = true;
+    }
+  }
+  if (!data) return {};
+  std::sort(charts.begin(), charts.end(), [widget](QCustomPlot* a, QCustomPlot* b) {
+    return a->mapTo(widget, QPoint()).y() < b->mapTo(widget, QPoint()).y();
+  });
+  return charts;
+}
+
 bool TOutputActions::HasSelection(int page) const {
   if (page == kPageJournal) return JournalSelection().first >= 0;
   if (page == kPageSetups) return !SetupSelection().empty();
@@ -221,15 +247,31 @@ std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool 
     case kPageGraph5:
     case kPageGraphArchive:
     case kPageGraphHour:
-    case kPageGraphStart:
-    case kPagePie:
-      if (why) {
-        *why = QStringLiteral(
-                   "Печать страницы \"%1\" в этой версии программы ещё недоступна: "
-                   "графики на ней не строятся.")
-                   .arg(window_.PageControl()->tabText(page));
+    case kPageGraphStart: {
+      std::vector<QCustomPlot*> charts = ShownCharts(page);
+      if (charts.empty()) {
+        if (why) {
+          *why = QStringLiteral("На странице \"%1\" нет графиков для печати.")
+                     .arg(window_.PageControl()->tabText(page));
+        }
+        return nullptr;
       }
-      return nullptr;
+      const char* title = page == kPageGraph5         ? "Графики 5 мин.  "
+                          : page == kPageGraphArchive ? "Графики истории  "
+                          : page == kPageGraphHour    ? "Графики 1 ч  "
+                                                      : "Пусковой график от ";
+      return std::make_unique<output::TGraphSheet>(
+          std::move(charts),
+          output::TGraphSheet::HeaderText(title, ctx.sStartGraphTime, ctx.sFieldName,
+                                          ctx.sClusterName, ctx.sWellName));
+    }
+    case kPagePie: {
+      TPieChart* chart = window_.Pie() ? window_.Pie()->Chart() : nullptr;
+      if (!chart) return nullptr;
+      return std::make_unique<output::TPaintedSheet>(
+          QSizeF(chart->size()),
+          [chart](QPainter& painter, const QRectF& rect) { chart->Paint(painter, rect); });
+    }
     default:
       return nullptr;
   }
@@ -246,7 +288,8 @@ void TOutputActions::Print() {
   const QString title = QFileInfo(ProposedWorkbookName()).completeBaseName();
   output::TPrintPreview preview(
       *document, title,
-      [this, page, &document](QPrinter& printer) -> QString {
+      [this, page, &document](QPrinter& printer,
+                              const output::TPrintPreview::TProgress& progress) -> QString {
         const bool selection = printer.printRange() == QPrinter::Selection;
         std::unique_ptr<output::TPrintDocument> chosen;
         if (selection) chosen = Document(page, true, nullptr);
@@ -257,14 +300,19 @@ void TOutputActions::Print() {
           last = printer.toPage() - 1;
         }
         QString error;
-        if (!output::PrintDocument(d, printer, printer.copyCount(), first, last, &error)) {
+        if (!output::PrintDocument(d, printer, printer.copyCount(), first, last, &error,
+                                   progress)) {
           WriteLog("[acPrintExecute] Exception: " + error.toStdString());
           return error;
         }
         return {};
       },
       HasSelection(page), &window_);
-  preview.exec();
+  if (ShowPreview) {
+    ShowPreview(preview);
+  } else {
+    preview.exec();
+  }
 }
 
 QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file, int copies) {
@@ -288,6 +336,10 @@ QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file,
         .arg(page);
   }
   QTabWidget* pages = window_.PageControl();
+  if (!pages->isTabVisible(index)) {
+    return QStringLiteral("Страница \"%1\" для этого сеанса не показывается")
+        .arg(pages->tabText(index));
+  }
   if (index == kPageSetups) {
     const TSetupCollection* setups = window_.Engine().dicts.Setups.get();
     const TSetup* setup = setups ? setups->Page(setupPage - 1) : nullptr;

@@ -11,9 +11,12 @@
 #include <memory>
 #include <vector>
 
+class QCustomPlot;
+
 namespace kalmet::output {
 class TPrintDocument;
-}
+class TPrintPreview;
+}  // namespace kalmet::output
 
 namespace kalmet::shell {
 
@@ -40,6 +43,8 @@ class TOutputActions : public QObject {
   std::function<QString(const QString& proposed)> AskSaveName;
   // Opens a written workbook with the desktop's application.
   std::function<bool(const QUrl& url)> OpenUrl;
+  // Shows the print preview (tests look at it instead); empty: the modal dialog.
+  std::function<void(output::TPrintPreview& preview)> ShowPreview;
 
  private:
   // The print document of a page, or null (the text says why) for one that cannot be
@@ -48,6 +53,7 @@ class TOutputActions : public QObject {
   // The journal rows of the first run of selected top-level rows ({-1, -1}: none).
   std::pair<int, int> JournalSelection() const;
   std::vector<int> SetupSelection() const;
+  std::vector<QCustomPlot*> ShownCharts(int page) const;
   bool HasSelection(int page) const;
 
   TFM& window_;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,13 +19,16 @@
 
 namespace kalmet::output {
 
-QString PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies) {
+QString PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies,
+                           const std::function<bool(int, int)>& progress) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(file);
   printer.setCreator(QStringLiteral("Kalmet"));
   QString error;
-  if (!PrintDocument(document, printer, copies, 0, document.PageCount() - 1, &error)) return error;
+  if (!PrintDocument(document, printer, copies, 0, document.PageCount() - 1, &error, progress)) {
+    return error;
+  }
   return {};
 }
 
@@ -187,15 +191,27 @@ void TPrintPreview::AskAndPrint() {
   dialog.setOptions(options);
   dialog.setMinMax(1, document_.PageCount());
   if (dialog.exec() != QDialog::Accepted) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QString error = print_(printer);
-  QApplication::restoreOverrideCursor();
+  QProgressDialog progress(this);
+  const QString error = print_(printer, Progress(progress));
   if (!error.isEmpty()) {
     QMessageBox::critical(this, QStringLiteral("Печать"), error);
     return;
   }
   emit Printed();
   accept();
+}
+
+TPrintPreview::TProgress TPrintPreview::Progress(QProgressDialog& dialog) {
+  dialog.setWindowTitle(QStringLiteral("Печать"));
+  dialog.setCancelButtonText(QStringLiteral("Прервать"));
+  dialog.setMinimumDuration(500);
+  dialog.setWindowModality(Qt::WindowModal);
+  return [&dialog](int done, int total) {
+    dialog.setMaximum(total);
+    dialog.setValue(done);
+    dialog.setLabelText(QStringLiteral("Страница %1 из %2").arg(done + 1).arg(total));
+    return !dialog.wasCanceled();
+  };
 }
 
 QString TPrintPreview::PrintToPdf(const QString& file) {
@@ -207,9 +223,8 @@ void TPrintPreview::AskAndPrintToPdf() {
                                                     title_ + QStringLiteral(".pdf"),
                                                     QStringLiteral("Документ PDF (*.pdf)"));
   if (file.isEmpty()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QString error = PrintToPdf(file);
-  QApplication::restoreOverrideCursor();
+  QProgressDialog progress(this);
+  const QString error = PrintDocumentToPdf(document_, file, 1, Progress(progress));
   if (!error.isEmpty()) {
     QMessageBox::critical(this, QStringLiteral("Печать в PDF"), error);
     return;

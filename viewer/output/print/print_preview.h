@@ -10,6 +10,7 @@
 #include "print_document.h"
 
 class QLabel;
+class QProgressDialog;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
@@ -20,10 +21,12 @@ class TPrintPreview : public QDialog {
   Q_OBJECT
 
  public:
+  // Called before each printed page; false stops the job.
+  using TProgress = std::function<bool(int done, int total)>;
   // print: prints on the printer the user chose in the print dialog (copies, page range
-  // and selection are set on it); returns an error text or empty. selection: whether the
-  // print dialog offers "selection".
-  using TPrint = std::function<QString(QPrinter& printer)>;
+  // and selection are set on it), reporting through progress; returns an error text or
+  // empty. selection: whether the print dialog offers "selection".
+  using TPrint = std::function<QString(QPrinter& printer, const TProgress& progress)>;
   TPrintPreview(TPrintDocument& document, const QString& title, TPrint print, bool selection,
                 QWidget* parent = nullptr);
 
@@ -45,6 +48,8 @@ class TPrintPreview : public QDialog {
   void Render();
   void AskAndPrint();
   void AskAndPrintToPdf();
+  // A progress window for a long job (shown after a moment, with a cancel button).
+  TProgress Progress(QProgressDialog& dialog);
 
   TPrintDocument& document_;
   QString title_;
@@ -59,6 +64,7 @@ class TPrintPreview : public QDialog {
 };
 
 // Prints a document as the "Печать" action does when no dialog is wanted: to a PDF file.
-QString PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies);
+QString PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies,
+                           const std::function<bool(int, int)>& progress = {});
 
 }  // namespace kalmet::output

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "frame_journal.h"
 #include "main_window.h"
+#include "print_preview.h"
 #include "setup_pages.h"
 
 namespace fs = std::filesystem;
@@ -84,7 +86,7 @@ class OutputActionsTest : public QObject {
   void ExcelWritesTheJournalAsShownAndOpensIt();
   void ExcelWritesTheActiveSetupTab();
   void ExcelFailureSaysSoAndLeavesNothing();
-  void PrintOfGraphPagesSaysItIsNotAvailable();
+  void PrintShowsThePreviewOrSaysWhyNot();
 };
 
 void OutputActionsTest::ExcelWritesTheJournalAsShownAndOpensIt() {
@@ -145,21 +147,41 @@ void OutputActionsTest::ExcelFailureSaysSoAndLeavesNothing() {
   QCOMPARE(t.boxes.size(), 1);
 }
 
-void OutputActionsTest::PrintOfGraphPagesSaysItIsNotAvailable() {
+void OutputActionsTest::PrintShowsThePreviewOrSaysWhyNot() {
   Window t;
   QVERIFY(t.Open(kSample));
-  for (int page : {kPageGraph5, kPageGraphHour, kPagePie, kPageGraphStart}) {
+  int previews = 0, pages = 0;
+  t.w->Output()->ShowPreview = [&](output::TPrintPreview& preview) {
+    ++previews;
+    pages = preview.findChild<QSpinBox*>()->maximum();
+  };
+  // Graph pages without a chart that holds a point say so and show no preview.
+  for (int page : {kPageGraph5, kPageGraphHour, kPageGraphStart}) {
     t.boxes.clear();
     t.w->PageControl()->setCurrentIndex(page);
     t.w->Action("acPrint")->trigger();
-    QCOMPARE(t.boxes.size(), 1);
-    QVERIFY(t.boxes[0].contains(QStringLiteral("недоступна")));
+    if (previews == 0) {
+      QCOMPARE(t.boxes.size(), 1);
+      QVERIFY2(t.boxes[0].contains(QStringLiteral("нет графиков для печати")),
+               qPrintable(t.boxes[0]));
+    }
   }
+  // The pie is one sheet; the journal as many as its rows need.
+  previews = 0;
+  t.w->PageControl()->setCurrentIndex(kPagePie);
+  t.w->Action("acPrint")->trigger();
+  QCOMPARE(previews, 1);
+  QCOMPARE(pages, 1);
+  t.w->PageControl()->setCurrentIndex(kPageJournal);
+  t.w->Action("acPrint")->trigger();
+  QCOMPARE(previews, 2);
+  QVERIFY(pages > 1);
   // The trace page prints nothing and says nothing.
   t.boxes.clear();
   t.w->PageControl()->setCurrentIndex(kPageTrace);
   t.w->Output()->Print();
   QCOMPARE(t.boxes, QStringList());
+  QCOMPARE(previews, 2);
 }
 
 QTEST_MAIN(OutputActionsTest)
