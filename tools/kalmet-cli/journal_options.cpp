@@ -1,8 +1,28 @@
 #include "journal_options.h"
 
+#include <cctype>
+
 #include "cli_command.h"
 
 namespace kalmet::cli {
+
+bool IsKeyBound(const std::string& key) {
+  static const std::string kTimePattern = "9999.99.99 99:99:99.999";
+  if (key.empty()) return false;
+  if (key[0] == '$') {
+    if (key.size() < 2 || key.size() > 16) return false;
+    for (size_t i = 1; i < key.size(); ++i) {
+      if (!std::isxdigit(static_cast<unsigned char>(key[i]))) return false;
+    }
+    return true;
+  }
+  if (key.size() > kTimePattern.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(key[i])) != 0;
+    if (kTimePattern[i] == '9' ? !digit : key[i] != kTimePattern[i]) return false;
+  }
+  return true;
+}
 
 int ParseJournalView(const CommandArgs& args, TJournalView& view) {
   const std::string modeText = args.Option("mode", "all");
