@@ -53,9 +53,4 @@ int UsageError(const CommandArgs& args, const std::string& message);
 // what is expected.
 int BadValue(const CommandArgs& args, const std::string& option, const std::string& expected);
 
-// A journal key or its beginning (the --from/--to bounds): the time
-// "yyyy.mm.dd hh:nn:ss.zzz" of protocols 0 and 1 or its start, or "$" and up to 15
-// hexadecimal digits.
-bool IsKeyBound(const std::string& key);
-
 }  // namespace kalmet::cli

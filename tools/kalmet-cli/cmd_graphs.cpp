@@ -14,6 +14,7 @@
 #include "exit_codes.h"
 #include "graphs/graph_pages.h"
 #include "graphs/graph_store.h"
+#include "journal_options.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
 

@@ -349,6 +349,16 @@ void TFrameJournal::StepMatch(int step) {
   FocusRow(row < 0 ? 0 : ((row + step) % count + count) % count, false);
 }
 
+bool TFrameJournal::SelectRecord(const TEventData* record) {
+  const TJournalRows& rows = model_->Rows();
+  for (int row = 0; row < rows.Count(); ++row) {
+    if (rows.Record(row) != record) continue;
+    FocusRow(row, true);
+    return true;
+  }
+  return false;
+}
+
 void TFrameJournal::FocusRow(int row, bool fiveAbove) {
   const QModelIndex index = model_->RowIndex(row);
   if (!index.isValid()) return;

@@ -64,6 +64,8 @@ class TFrameJournal : public QWidget {
   const TJournalModel& Model() const { return *model_; }
   // The journal row of the current line (its own or one of its value lines), or -1.
   int FocusedRow() const;
+  // Makes the row of that record current; false when no row shows it.
+  bool SelectRecord(const TEventData* record);
 
   QLineEdit* SearchField() const { return edSearch_; }
   QLabel* FoundLabel() const { return lbFound_; }

@@ -32,6 +32,9 @@
 #include "diagnostic_pages.h"
 #include "frame_journal.h"
 #include "frame_trace.h"
+#include "graph_page_controller.h"
+#include "graph_page_view.h"
+#include "journal_graph_link.h"
 #include "journal/alarm_log.h"
 #include "journal/parser_ver2.h"
 #include "pie_page.h"
@@ -64,10 +67,6 @@ QString BoxText(QString text) {
 const char* const kStatusJournal = "Формирование журнала";
 const char* const kStatusSetups = "Формирование уставок";
 const char* const kStatusPie = "Формирование диаграмм";
-
-// The graph pages stay empty until their builders exist; while they are, the window
-// does not switch to them after a load or a period change.
-constexpr bool kGraphPagesFilled = false;
 
 // How often long loops let the window repaint.
 constexpr int kPumpIntervalMs = 30;
@@ -226,6 +225,8 @@ void TFM::BuildPages() {
   frameTrace_ = new TFrameTrace(engine_.ctx, pageControl_);
   pcSetups_ = new TSetupPages(pageControl_);
   alarmPage_ = new TAlarmPage(AlarmLog(), pageControl_);
+  graphs_ = new TGraphPageController(engine_, pageControl_);
+  using graphs::TGraphPage;
 
   unpacked_ = new TDiagnosticModel({QString::fromUtf8(TParserVer2::kUnpackedColumns[0]), "Label",
                                     "DateTime", "Code", "Size", "Array of data"},
@@ -253,17 +254,17 @@ void TFM::BuildPages() {
   };
   const Page pages[] = {
       {frameJournal_, "Журнал"},
-      {new QWidget(pageControl_), "Графики 5 мин."},
-      {new QWidget(pageControl_), "Графики истории"},
-      {new QWidget(pageControl_), "Графики 1 час"},
+      {graphs_->View(TGraphPage::Five), "Графики 5 мин."},
+      {graphs_->View(TGraphPage::Archive), "Графики истории"},
+      {graphs_->View(TGraphPage::Hour), "Графики 1 час"},
       {piePage_, "Диаграмма"},
-      {new QWidget(pageControl_), "Графики пуска"},
+      {graphs_->View(TGraphPage::Start), "Графики пуска"},
       {pcSetups_, "Уставки"},
       {frameTrace_, "Трассировка"},
       {alarmPage_, "Журнал аварий"},
       {unpackedView, "Unpacked"},
       {wrapView, "Заворот"},
-      {new QWidget(pageControl_), "Графики истории"},
+      {graphs_->View(TGraphPage::Common), "Графики истории"},
   };
   for (const Page& p : pages) pageControl_->addTab(p.widget, QString::fromUtf8(p.caption));
   for (int i :
@@ -272,6 +273,11 @@ void TFM::BuildPages() {
   }
   connect(pageControl_, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
   setCentralWidget(pageControl_);
+  graphs_->Attach(
+      pageControl_, statusPanel_,
+      [this](const QString& text, const QString& caption) { ShowMessage(text, caption); },
+      [this](const char* name) { return Action(name); });
+  new TJournalGraphLink(engine_.ctx, frameJournal_, graphs_, pageControl_);
 }
 
 void TFM::SetPageVisible(int page, bool visible) {
@@ -456,7 +462,7 @@ void TFM::dropEvent(QDropEvent* event) {
 }
 
 void TFM::ClearViews() {
-  // Start, archive, 5-minute and hourly graphs have no content yet.
+  graphs_->Clear();
   frameJournal_->ClearTree();
   piePage_->Clear();
   frameTrace_->Clear();
@@ -517,6 +523,8 @@ void TFM::OpenSession(const QString& fileName) {
       ctx.Host.Pump();
       piePage_->Fill();
       ShowGraphPagesOfSession();
+      // The graph pages fill right after the open, which never waits on them.
+      graphs_->AfterOpen();
       ctx.Host.Status(kStatusSetups);
       ctx.Host.Pump();
       if (engine_.dicts.Setups) engine_.dicts.Setups->FillGrids(ctx.sSoftwareVersion);
@@ -604,7 +612,7 @@ bool TFM::PeriodButtonsShown() const {
 }
 
 void TFM::ActivateGraphPage(int page) {
-  if (kGraphPagesFilled) pageControl_->setCurrentIndex(page);
+  pageControl_->setCurrentIndex(page);
 }
 
 void TFM::FormChangeFocus() {
@@ -740,14 +748,31 @@ void TFM::btJournalFullClick() {
   frameJournal_->SetFragment(ctx.sFragmentFrom, ctx.sFragmentTo);
   frameJournal_->Refill();
   if (pageControl_->currentIndex() == kPageJournal) frameJournal_->Tree()->setFocus();
-  ActivateGraphPage(ctx.iVersionMajor != 0 ? kPageGraphArchive : kPageGraph5);
+  graphs_->RefillForPeriod();
   SetPeriodLabel(QStringLiteral("Полный журнал"), QColor(192, 192, 192));
   QApplication::restoreOverrideCursor();
 }
 
 void TFM::btJournalFragmentClick() {
-  // The fragment is the time span of the visible graph window; with no graph chart
-  // shown there is none, and nothing changes.
+  // The fragment is the span of the visible graph window; with no graph chart shown there
+  // is none, and nothing changes.
+  SessionContext& ctx = engine_.ctx;
+  const auto keys = graphs_->FragmentKeys();
+  if (!keys) return;
+  ctx.sFragmentFrom = keys->first;
+  ctx.sFragmentTo = keys->second;
+  WriteLog(ctx.sFragmentFrom + " / " + ctx.sFragmentTo);
+  if (QString::fromStdString(ctx.sFragmentFrom)
+          .compare(QString::fromStdString(ctx.sFragmentTo), Qt::CaseInsensitive) > 0) {
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  frameJournal_->SetFragment(ctx.sFragmentFrom, ctx.sFragmentTo);
+  frameJournal_->Refill();
+  if (pageControl_->currentIndex() == kPageJournal) frameJournal_->Tree()->setFocus();
+  graphs_->RefillForPeriod();
+  SetPeriodLabel(QStringLiteral("Фрагмент журнала"), QColor(0, 255, 0));
+  QApplication::restoreOverrideCursor();
 }
 
 bool TFM::SaveScreenshots(const QString& folder) {
@@ -786,6 +811,30 @@ bool TFM::SaveScreenshots(const QString& folder) {
     ToggleTrace();
     shot(QStringLiteral("trace"));
     ToggleTrace();
+  }
+  // The graph pages the session shows, filled.
+  graphs_->FinishFills();
+  struct GraphShot {
+    int page;
+    const char* name;
+  };
+  for (const GraphShot& g : {GraphShot{kPageGraph5, "graphs_five"},
+                             {kPageGraphArchive, "graphs_archive"},
+                             {kPageGraphHour, "graphs_hour"},
+                             {kPageGraphStart, "graphs_start"},
+                             {kPageCommonChart, "graphs_common"}}) {
+    if (!pageControl_->isTabVisible(g.page)) continue;
+    graphs::TGraphPageView* view = graphs_->ViewAt(g.page);
+    if (!view->HasData() && g.page == kPageGraphStart) continue;
+    pageControl_->setCurrentIndex(g.page);
+    // The bars are off by default; the picture shows them with the marks.
+    auto* bars = view->findChild<QToolButton*>(QStringLiteral("BarsStartStop"));
+    auto* power = view->findChild<QToolButton*>(QStringLiteral("BarsOnOff"));
+    if (bars) bars->setChecked(true);
+    if (power) power->setChecked(true);
+    shot(QString::fromLatin1(g.name));
+    if (bars) bars->setChecked(false);
+    if (power) power->setChecked(false);
   }
   pageControl_->setCurrentIndex(kPageJournal);
   // The about box as the user sees it.

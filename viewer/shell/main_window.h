@@ -29,6 +29,7 @@ class TAlarmPage;
 class TPiePage;
 class TDiagnosticModel;
 class TOutputActions;
+class TGraphPageController;
 
 // Page indexes, which the actions switch on.
 enum TPage {
@@ -68,7 +69,7 @@ class TFM : public QMainWindow {
   void SetMessageBox(TMessageBox box) { messageBox_ = std::move(box); }
   void SetPultexPath(const QString& path);
   // Saves the pages to PNG files in folder (the journal in its three modes, setups,
-  // alarms, trace, the about box); used to look at the window without a display. Nothing is saved while
+  // alarms, trace, the graph pages the session shows, the about box); used to look at the window without a display. Nothing is saved while
   // a session is being opened (false).
   bool SaveScreenshots(const QString& folder);
 
@@ -79,6 +80,7 @@ class TFM : public QMainWindow {
   TSetupPages* Setups() const { return pcSetups_; }
   TAlarmPage* Alarms() const { return alarmPage_; }
   TPiePage* Pie() const { return piePage_; }
+  TGraphPageController* Graphs() const { return graphs_; }
   const TDiagnosticModel& Unpacked() const { return *unpacked_; }
   const TDiagnosticModel& Wrap() const { return *wrap_; }
   QAction* Action(const char* name) const;
@@ -164,6 +166,7 @@ class TFM : public QMainWindow {
   TSetupPages* pcSetups_ = nullptr;
   TAlarmPage* alarmPage_ = nullptr;
   TPiePage* piePage_ = nullptr;
+  TGraphPageController* graphs_ = nullptr;
   TDiagnosticModel* unpacked_ = nullptr;
   TDiagnosticModel* wrap_ = nullptr;
   QLabel* statusPanel_ = nullptr;

@@ -162,6 +162,9 @@ TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(paren
   toolBar_->setObjectName(QStringLiteral("GraphToolBar"));
   toolBar_->setIconSize(QSize(16, 16));
   layout->addWidget(toolBar_);
+  chartBar_ = new QToolBar(this);
+  chartBar_->setObjectName(QStringLiteral("ChartToolBar"));
+  layout->addWidget(chartBar_);
   seriesPanel_ = new QWidget(this);
   layout->addWidget(seriesPanel_);
   seriesPanel_->hide();
@@ -339,22 +342,10 @@ void TGraphPageView::BuildCharts(TPageModel& model) {
 }
 
 void TGraphPageView::BuildToolBar() {
-  for (QWidget* w : toolWidgets_) w->deleteLater();
-  toolWidgets_.clear();
-  for (QAction* a : toolBar_->actions()) {
-    if (a->property("perChart").toBool()) {
-      toolBar_->removeAction(a);
-      a->deleteLater();
-    }
-  }
-  chartBoxes_.clear();
-  seriesBoxes_.clear();
-  auto add = [this](QWidget* w) {
-    QAction* a = toolBar_->addWidget(w);
-    a->setProperty("perChart", true);
-    toolWidgets_.push_back(w);
-  };
   if (page_ == TGraphPage::Common) {
+    // The 27 boxes are the same for every session.
+    if (!seriesBoxes_.empty()) return;
+    chartBar_->hide();
     // 27 check boxes in three rows above the chart.
     delete seriesPanel_->layout();
     auto* grid = new QGridLayout(seriesPanel_);
@@ -368,15 +359,22 @@ void TGraphPageView::BuildToolBar() {
       grid->addWidget(box, i / 9, i % 9);
       connect(box, &QCheckBox::clicked, this, [this, i](bool on) { SetCommonSeries(i, on); });
       seriesBoxes_.push_back(box);
-      toolWidgets_.push_back(box);
     }
     seriesPanel_->show();
     return;
   }
+  for (QWidget* w : toolWidgets_) w->deleteLater();
+  toolWidgets_.clear();
+  chartBar_->clear();
+  chartBoxes_.clear();
+  auto add = [this](QWidget* w) {
+    chartBar_->addWidget(w);
+    toolWidgets_.push_back(w);
+  };
   for (std::size_t i = 0; i < charts_.size(); ++i) {
     const TChart& chart = charts_[i]->Chart();
     const bool custom = chart.Name == "ChartArchiveCustom";
-    auto* box = new QCheckBox(Caption(page_, chart.Name), toolBar_);
+    auto* box = new QCheckBox(Caption(page_, chart.Name), chartBar_);
     box->setObjectName(QString::fromStdString("cb" + chart.Name));
     box->setChecked(chart.Shown);
     box->setVisible(!custom);
@@ -394,7 +392,7 @@ void TGraphPageView::BuildToolBar() {
     for (std::size_t s = 0; s < chart.Series.size(); ++s) {
       const TSeries& series = chart.Series[s];
       if (series.Role != TSeriesRole::Data) continue;
-      auto* b = new QToolButton(toolBar_);
+      auto* b = new QToolButton(chartBar_);
       b->setObjectName(QString::fromStdString("bt" + series.Name));
       b->setText(QString::fromStdString(series.Title).trimmed());
       b->setToolTip(QString::fromStdString(series.Name));
@@ -423,6 +421,7 @@ void TGraphPageView::ConnectChart(TChartView* c) {
 
 void TGraphPageView::SetModel(TPageModel model) {
   for (TChartView* c : charts_) c->Cross()->Forget();
+  SetCursor(std::nullopt);
   hasData_ = HasPoints(model);
   BuildCharts(model);
   // The charts hold the series; the page keeps what its read-outs need.
@@ -437,13 +436,32 @@ void TGraphPageView::SetModel(TPageModel model) {
   }
   ref_ = nullptr;
   manual_ = false;
+  cursor_.reset();
   scrollBar_->setEnabled(false);
   if (periodMenu_)
     for (QAction* a : periodMenu_->actions()) a->setChecked(false);
   Layout();
   Auto();
-  AlignWindow();
+  if (page_ == TGraphPage::Start) {
+    StartValueAxes();
+  } else {
+    AlignWindow();
+  }
   ReplotAll();
+}
+
+void TGraphPageView::StartValueAxes() {
+  // 5 % of the smallest and largest value beyond them.
+  for (TChartView* c : charts_) {
+    if (const auto r = ChartValueRange(c->FitSeries())) {
+      const double lo = r->Min - 0.05 * r->Min, hi = r->Max + 0.05 * r->Max;
+      if (lo < hi)
+        c->yAxis->setRange(lo, hi);
+      else
+        c->ApplyFit({});
+    }
+  }
+  AlignLeftMargins();
 }
 
 void TGraphPageView::Clear() {
@@ -639,12 +657,7 @@ void TGraphPageView::UndoZoom(TChartView* chart) {
   (void)chart;
   CalcScrollBarPos();
   if (page_ == TGraphPage::Start) {
-    // The value axes again 5 % beyond the data.
-    for (TChartView* c : charts_) {
-      if (const auto r = ChartValueRange(c->FitSeries())) {
-        c->yAxis->setRange(r->Min - 0.05 * std::fabs(r->Min), r->Max + 0.05 * std::fabs(r->Max));
-      }
-    }
+    StartValueAxes();
     ReplotAll();
     return;
   }
@@ -748,6 +761,9 @@ void TGraphPageView::Layout() {
   int top = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     shown[i]->setGeometry(0, top, stack_->width(), heights[i]);
+    // About one value label per 35 pixels of plot, so that short charts do not crowd them.
+    const int plot = heights[i] - (shown[i] == bottom_ ? bottomMargin : 8);
+    shown[i]->yAxis->ticker()->setTickCount(std::clamp(plot / 35, 2, 6));
     top += heights[i];
     shown[i]->show();
   }
@@ -830,6 +846,10 @@ void TGraphPageView::SetCommonSeries(int series, bool shown) {
 void TGraphPageView::RescaleCommon() {
   if (charts_.empty()) return;
   TChartView* c = charts_.front();
+  // The time axis follows the series shown until the user sets a window.
+  if (!manual_) {
+    if (const auto e = c->KeyExtent(); e && e->Min < e->Max) c->SetKeyRange(*e);
+  }
   std::vector<TXRange> ranges;
   for (const TSeries& s : c->Chart().Series) {
     if (!s.Active || s.Points.empty()) continue;
@@ -853,11 +873,15 @@ int TGraphPageView::MarkPointIndex(int mark) const {
   return n;
 }
 
+QString TGraphPageView::DateTimeText(double t) {
+  const QDateTime d = QDateTime::fromMSecsSinceEpoch(
+      static_cast<qint64>(std::llround((t - 25569.0) * 86400000.0)), Qt::UTC);
+  return d.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
 QString TGraphPageView::TimeText(double x) const {
   if (model_.XKind != TXKind::Time) return QString::number(x, 'f', 0);
-  const QDateTime t = QDateTime::fromMSecsSinceEpoch(
-      static_cast<qint64>(std::llround((x - 25569.0) * 86400000.0)), Qt::UTC);
-  return t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+  return DateTimeText(x);
 }
 
 QString TGraphPageView::MarkStatusText(int mark) const {
@@ -915,6 +939,15 @@ void TGraphPageView::SetTitleText(const QString& text) {
 }
 
 void TGraphPageView::SetCursor(std::optional<double> x) {
+  cursor_ = x;
+  if (x && hasData_ && manual_) {
+    const TXRange w = Window();
+    const double k = ToKey(*x);
+    if (k < w.Min || k > w.Max) {
+      SetRange({k - w.Width() / 2, k + w.Width() / 2});
+      CalcScrollBarPos();
+    }
+  }
   for (TChartView* c : charts_) {
     QCPItemStraightLine* existing = nullptr;
     for (int i = 0; i < c->itemCount(); ++i) {

@@ -94,15 +94,19 @@ class TGraphPageView : public QWidget {
   QString MarkStatusText(int mark) const;
   QString MarkBoxText(int mark) const;
   QString MarkBoxCaption() const;
-  // A time on the page's horizontal axis as date and time text.
+  // A time on the page's horizontal axis as date and time text (a record number as is).
   QString TimeText(double x) const;
+  // A TDateTime as date and time text.
+  static QString DateTimeText(double t);
 
   // The start page's time panel.
   void SetTitleText(const QString& text);
   QLabel* TitleLabel() const { return title_; }
 
-  // Puts a cursor line at model X on every chart (none: removed) and shows it in the window.
+  // Puts a cursor line at model X on every chart (none: removed); a window set by hand that
+  // does not hold it moves to centre it, keeping its width.
   void SetCursor(std::optional<double> x);
+  std::optional<double> CursorX() const { return cursor_; }
 
  signals:
   void StatusText(const QString& text);
@@ -126,10 +130,12 @@ class TGraphPageView : public QWidget {
   void LogFailure(const char* tag) const;
   void StartScrollBar();
   void RescaleCommon();
+  void StartValueAxes();
 
   TGraphPage page_;
   TPageModel model_;
   bool hasData_ = false;
+  std::optional<double> cursor_;
   bool manual_ = false;
   bool scrolling_ = false;
   bool wholeFit_ = false;
@@ -140,6 +146,7 @@ class TGraphPageView : public QWidget {
   TChartView* ref_ = nullptr;
   QWidget* stack_ = nullptr;
   QToolBar* toolBar_ = nullptr;
+  QToolBar* chartBar_ = nullptr;  // chart check boxes and series toggles
   QWidget* seriesPanel_ = nullptr;
   QScrollBar* scrollBar_ = nullptr;
   QMenu* periodMenu_ = nullptr;

@@ -3,13 +3,14 @@
 #include <qcustomplot.h>
 
 #include <QPainter>
-#include <QPicture>
+#include <QPixmap>
 #include <cmath>
 
 namespace kalmet::output {
 namespace {
 
 constexpr QRgb kPrintAxisGrey = 0x808080;
+constexpr double kChartScale = 3;
 
 // Arial 10 (13.3 pixels at 96 an inch).
 QFont HeaderFont() {
@@ -85,14 +86,13 @@ void TGraphSheet::PaintPage(QPainter& p, int) {
     if (!chart) continue;
     const QRectF slot(mx, i * s + my, w, s);
     TPrintLook look(*chart);
-    // The chart lays itself out for the slot's size and is drawn as vectors.
-    QPicture picture;
-    QCPPainter cp(&picture);
-    chart->toPainter(&cp, static_cast<int>(slot.width()), static_cast<int>(slot.height()));
-    cp.end();
+    // The chart lays itself out for the slot's size as on screen, drawn at three times
+    // that resolution (about 300 dots an inch on the sheet).
+    const QPixmap picture = chart->toPixmap(static_cast<int>(slot.width()),
+                                            static_cast<int>(slot.height()), kChartScale);
     p.save();
-    p.setClipRect(slot);
-    p.drawPicture(slot.topLeft(), picture);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(slot, picture, QRectF(picture.rect()));
     p.restore();
   }
 }

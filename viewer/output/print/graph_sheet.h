@@ -1,7 +1,8 @@
 // One printed sheet of a graph page: the header line centred on top, then each visible
 // chart in its slot (the sheet's height shared equally, 3 % margins all round), drawn
-// with its legend shown and grey axis lines, which are put back as they were after.
-// Also a sheet with one picture painted as shown on screen (the pie).
+// with its legend shown and grey axis lines, which are put back as they were after
+// (charts go onto the sheet as pictures of about 300 dots an inch). Also a sheet with one picture
+// painted as shown on screen (the pie).
 #pragma once
 
 #include <QSizeF>

@@ -59,6 +59,8 @@ struct Window {
   bool Open(const QString& file) {
     if (!w->Start(dir.path())) return false;
     w->OpenSession(file);
+    // An open shows the session's graph page; the actions here work on the journal.
+    w->PageControl()->setCurrentIndex(kPageJournal);
     return boxes.isEmpty();
   }
 };

@@ -543,6 +543,8 @@ void ShellTest::JournalSearchFiltersStepsAndClears() {
   QVERIFY(w);
   w->OpenSession(QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.xml"));
   QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+  // The open shows the archive graphs; the search is on the journal page.
+  w->PageControl()->setCurrentIndex(kPageJournal);
   w->resize(1000, 600);
   w->show();
   w->activateWindow();

@@ -1,10 +1,13 @@
 // The journal and setup reports: their lines, titles, pages and the PDF they make.
+#include <qcustomplot.h>
+
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "graph_sheet.h"
 #include "journal_report.h"
 #include "print_preview.h"
 #include "setup_report.h"
@@ -82,6 +85,7 @@ class ReportTest : public QObject {
   void JournalPagesAndPdf();
   void SetupLinesPadWithoutCutting();
   void SetupReportPdf();
+  void GraphSheetSlotsAndRestoredLook();
 };
 
 void ReportTest::JournalLinesEventsValueLinesAndSamples() {
@@ -203,6 +207,52 @@ void ReportTest::SetupReportPdf() {
   QCOMPARE(text.count(QStringLiteral("12.03.2024 10:15:00,")), r.PageCount());
   QCOMPARE(text.count(QStringLiteral("Месторождение: Южное,")), r.PageCount());
   QVERIFY(text.contains(QStringLiteral("Уставка 149")));
+}
+
+void ReportTest::GraphSheetSlotsAndRestoredLook() {
+  // Two charts shown (of a page of five): two half-height slots under the header.
+  QCustomPlot current, power;
+  for (QCustomPlot* c : {&current, &power}) {
+    c->resize(800, 200);
+    QCPGraph* g = c->addGraph();
+    g->setName(c == &current ? QStringLiteral("Ia") : QStringLiteral("Pa"));
+    g->setData({0, 1, 2}, {10, 12, 11});
+    c->rescaleAxes();
+    c->legend->setVisible(false);
+  }
+  const QPen black = current.xAxis->basePen();
+  TGraphSheet sheet({&current, &power},
+                    TGraphSheet::HeaderText("Графики 5 мин.  ", "", "Южное", "7", "1203"));
+  QCOMPARE(sheet.Header(), std::string("Графики 5 мин.  ,  Месторождение: Южное,  Куст: 7,  "
+                                       "Скважина: 1203"));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("g.pdf"));
+  QCOMPARE(PrintDocumentToPdf(sheet, file, 3), QString());
+  // Three copies are three sheets, each with the header; the look put back after.
+  const QString text = PdfText(file);
+  QCOMPARE(text.count(QStringLiteral("Месторождение: Южное")), 3);
+  QVERIFY(!current.legend->visible() && !power.legend->visible());
+  QCOMPARE(current.xAxis->basePen(), black);
+  QCOMPARE(power.yAxis->basePen(), black);
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {file});
+  info.waitForFinished(30000);
+  const QString out = QString::fromUtf8(info.readAllStandardOutput());
+  QVERIFY2(out.contains(QStringLiteral("Pages:           3")), qPrintable(out));
+  QVERIFY2(out.contains(QStringLiteral("842 x 595")), qPrintable(out));  // A4 landscape
+  // Each chart in its half of the sheet below the header: ink in both halves.
+  const QImage page = TPrintPreview::RenderPage(sheet, 0, 842);
+  const auto ink = [&](int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < page.width(); ++x) n += qGray(page.pixel(x, y)) < 128;
+    }
+    return n;
+  };
+  const int header = page.height() * 6 / 100;
+  const int middle = page.height() / 2;
+  QVERIFY(ink(header, middle) > 500);
+  QVERIFY(ink(middle, page.height() - header) > 500);
 }
 
 QTEST_MAIN(ReportTest)

@@ -1,0 +1,367 @@
+#include "graph_page_controller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <cmath>
+
+#include "chart_view.h"
+#include "engine.h"
+#include "graph_page_view.h"
+#include "graphs/graph_pages.h"
+#include "graphs/graph_store.h"
+#include "graphs/start_graphs.h"
+#include "session/file_log.h"
+
+namespace kalmet::shell {
+
+using graphs::TGraphPage;
+using graphs::TGraphPageView;
+
+namespace {
+
+constexpr TGraphPage kPages[5] = {TGraphPage::Five, TGraphPage::Archive, TGraphPage::Hour,
+                                  TGraphPage::Start, TGraphPage::Common};
+
+int Slot(TGraphPage page) {
+  return static_cast<int>(page);
+}
+
+// The status text while a page is filled.
+const char* FillStatus(TGraphPage page) {
+  switch (page) {
+    case TGraphPage::Five:
+      return "Формирование графиков 5 мин.";
+    case TGraphPage::Archive:
+      return "Формирование графиков событий";
+    case TGraphPage::Hour:
+      return "Формирование графиков 1 час";
+    case TGraphPage::Start:
+      return "Формирование графиков пуска";
+    case TGraphPage::Common:
+      break;
+  }
+  return "Формирование графиков истории";
+}
+
+// The window's graph actions, each with the key that runs it on a graph page.
+struct TGraphKey {
+  const char* action;
+  QKeySequence key;
+};
+
+}  // namespace
+
+TGraphPageController::TGraphPageController(TEngine& engine, QWidget* parent)
+    : QObject(parent), engine_(engine) {
+  for (TGraphPage page : kPages) {
+    auto* view = new TGraphPageView(page, parent);
+    views_[Slot(page)] = view;
+    connect(view, &TGraphPageView::MarkClicked, this,
+            [this, view](int mark) { MarkClicked(view, mark); });
+    // The fitting mode is one for all pages.
+    connect(view, &TGraphPageView::WholeFitToggled, this, [this](bool whole) {
+      for (TGraphPageView* v : views_) v->SetWholeFit(whole);
+    });
+  }
+}
+
+TGraphPageView* TGraphPageController::View(TGraphPage page) const {
+  return views_[Slot(page)];
+}
+
+int TGraphPageController::PageIndex(TGraphPage page) {
+  switch (page) {
+    case TGraphPage::Five:
+      return 1;
+    case TGraphPage::Archive:
+      return 2;
+    case TGraphPage::Hour:
+      return 3;
+    case TGraphPage::Start:
+      return 5;
+    case TGraphPage::Common:
+      break;
+  }
+  return 11;
+}
+
+TGraphPageView* TGraphPageController::ViewAt(int pageIndex) const {
+  for (TGraphPage page : kPages)
+    if (PageIndex(page) == pageIndex) return View(page);
+  return nullptr;
+}
+
+TGraphPageView* TGraphPageController::CurrentView() const {
+  return pages_ ? ViewAt(pages_->currentIndex()) : nullptr;
+}
+
+void TGraphPageController::Attach(QTabWidget* pages, QLabel* status, TMessageBox box,
+                                  const TActionLookup& action) {
+  pages_ = pages;
+  status_ = status;
+  box_ = std::move(box);
+  acGraphPrev_ = action("acGraphPrev");
+  acGraphNext_ = action("acGraphNext");
+  for (TGraphPageView* v : views_) {
+    connect(v, &TGraphPageView::StatusText, status_, &QLabel::setText);
+  }
+  const TGraphKey keys[] = {
+      {"acGraphPageFirst", QKeySequence(Qt::CTRL | Qt::Key_Home)},
+      {"acGraphPagePrev", QKeySequence(Qt::CTRL | Qt::Key_Left)},
+      {"acGraphPageNext", QKeySequence(Qt::CTRL | Qt::Key_Right)},
+      {"acGraphPageLast", QKeySequence(Qt::CTRL | Qt::Key_End)},
+      {"acGraphUnzoom", QKeySequence(Qt::CTRL | Qt::Key_0)},
+      {"acGraphUpDown", QKeySequence(Qt::CTRL | Qt::Key_Up)},
+      {"acGraphLeftRight", QKeySequence(Qt::CTRL | Qt::Key_Down)},
+      {"acGraphPrev", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)},
+      {"acGraphNext", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)},
+  };
+  for (const TGraphKey& k : keys) {
+    QAction* a = action(k.action);
+    if (!a) continue;
+    connect(a, &QAction::triggered, this, [this, name = k.action] { RunAction(name); });
+    a->setToolTip(a->toolTip() + QStringLiteral(" (") + k.key.toString(QKeySequence::NativeText) +
+                  QLatin1Char(')'));
+    // The keys act on the graph pages only, so the journal keeps its own.
+    for (TGraphPageView* v : views_) {
+      auto* s = new QShortcut(k.key, v);
+      s->setContext(Qt::WidgetWithChildrenShortcut);
+      connect(s, &QShortcut::activated, a, [a] {
+        if (a->isEnabled()) a->trigger();
+      });
+    }
+  }
+  // The page tool bars start with the window's graph actions.
+  struct TButton {
+    const char* action;
+    const char* text;
+  };
+  const TButton paging[] = {{"acGraphPageFirst", "|<"},         {"acGraphPagePrev", "<"},
+                            {"acGraphPageNext", ">"},           {"acGraphPageLast", ">|"},
+                            {"acGraphUnzoom", "Стандарт"},      {"acGraphUpDown", "По вертикали"},
+                            {"acGraphLeftRight", "Весь период"}};
+  for (TGraphPageView* v : views_) {
+    QToolBar* bar = v->ToolBar();
+    QAction* before = bar->actions().isEmpty() ? nullptr : bar->actions().front();
+    auto insert = [&](const char* name, const char* text) {
+      QAction* a = action(name);
+      if (!a) return;
+      auto* proxy = new QAction(QString::fromUtf8(text), bar);
+      proxy->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+      proxy->setToolTip(a->toolTip());
+      connect(proxy, &QAction::triggered, a, &QAction::trigger);
+      connect(a, &QAction::enabledChanged, proxy, &QAction::setEnabled);
+      proxy->setEnabled(a->isEnabled());
+      bar->insertAction(before, proxy);
+    };
+    if (v->Page() == TGraphPage::Start) {
+      insert("acGraphPrev", "Пред. график");
+      insert("acGraphNext", "След. график");
+    }
+    if (v->Page() != TGraphPage::Common) {
+      for (const TButton& b : paging) insert(b.action, b.text);
+    } else {
+      insert("acGraphUnzoom", "Стандарт");
+    }
+    bar->insertSeparator(before);
+  }
+  acGraphPrev_->setEnabled(false);
+  acGraphNext_->setEnabled(false);
+}
+
+void TGraphPageController::RunAction(const char* name) {
+  TGraphPageView* v = CurrentView();
+  const std::string a = name;
+  if (a == "acGraphPrev" || a == "acGraphNext") {
+    StartStep(a == "acGraphNext");
+    return;
+  }
+  if (a == "acGraphUpDown") {
+    // The window fitting mode for every page.
+    for (TGraphPageView* view : views_) view->SetWholeFit(false);
+  }
+  if (!v || v->Page() == TGraphPage::Common) {
+    if (v && a == "acGraphUnzoom") v->UndoZoom();
+    return;
+  }
+  if (a == "acGraphPageFirst")
+    v->First();
+  else if (a == "acGraphPagePrev")
+    v->Prev();
+  else if (a == "acGraphPageNext")
+    v->Next();
+  else if (a == "acGraphPageLast")
+    v->Last();
+  else if (a == "acGraphUnzoom")
+    v->UndoZoom(v->Page() == TGraphPage::Hour ? v->FindChart("ChartHourP") : v->RefChart());
+  else if (a == "acGraphUpDown")
+    v->AlignWindow();
+  else if (a == "acGraphLeftRight")
+    v->Auto();
+}
+
+void TGraphPageController::Clear() {
+  ++generation_;
+  queue_.clear();
+  filled_.fill(false);
+  startRecord_ = 0;
+  for (TGraphPageView* v : views_) v->Clear();
+  View(TGraphPage::Start)->SetTitleText({});
+  if (acGraphPrev_) acGraphPrev_->setEnabled(false);
+  if (acGraphNext_) acGraphNext_->setEnabled(false);
+}
+
+void TGraphPageController::AfterOpen() {
+  const SessionContext& ctx = engine_.ctx;
+  queue_.clear();
+  // The graph page of the session becomes the current page.
+  if (ctx.iVersionMajor == 0) {
+    if (pages_) pages_->setCurrentIndex(PageIndex(TGraphPage::Five));
+  } else if (!ctx.bZ5K) {
+    if (pages_) pages_->setCurrentIndex(PageIndex(TGraphPage::Archive));
+  }
+  TGraphPageView* current = CurrentView();
+  if (current && graphs::PageApplies(ctx, current->Page())) queue_.push_back(current->Page());
+  for (TGraphPage page : {TGraphPage::Hour, TGraphPage::Five, TGraphPage::Archive,
+                          TGraphPage::Common, TGraphPage::Start}) {
+    if (current && page == current->Page()) continue;
+    if (graphs::PageApplies(ctx, page)) queue_.push_back(page);
+  }
+  const int generation = generation_;
+  QTimer::singleShot(0, this, [this, generation] { RunNextFill(generation); });
+}
+
+void TGraphPageController::RunNextFill(int generation) {
+  if (generation != generation_ || queue_.empty()) return;
+  const TGraphPage page = queue_.front();
+  queue_.erase(queue_.begin());
+  FillPage(page);
+  if (!queue_.empty()) {
+    QTimer::singleShot(0, this, [this, generation] { RunNextFill(generation); });
+  }
+}
+
+void TGraphPageController::FinishFills() {
+  const int generation = generation_;
+  while (!queue_.empty() && generation == generation_) RunNextFill(generation);
+}
+
+bool TGraphPageController::Filled(TGraphPage page) const {
+  return filled_[Slot(page)];
+}
+
+void TGraphPageController::FillPage(TGraphPage page) {
+  SessionContext& ctx = engine_.ctx;
+  TGraphPageView* view = View(page);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ctx.Host.Status(FillStatus(page));
+  ctx.Host.Pump();
+  try {
+    graphs::TPageFillOptions options;
+    options.FragmentFrom = ctx.sFragmentFrom;
+    options.FragmentTo = ctx.sFragmentTo;
+    options.StartRecord = page == TGraphPage::Start ? startRecord_ : 0;
+    const graphs::TPageModel model = graphs::FillGraphPage(ctx, engine_.dicts, page, options);
+    view->SetModel(model);
+    if (page == TGraphPage::Start) {
+      startRecord_ = model.StartCurrent;
+      view->SetTitleText(model.StartCurrent > 0 ? TGraphPageView::DateTimeText(model.StartTime)
+                                                : QString());
+      UpdateStartActions();
+    }
+    if (page == TGraphPage::Common) {
+      // "Uab", "Ubc" and "Uca" are ticked after every open.
+      for (int s : {0, 1, 2}) view->SetCommonSeries(s, true);
+    }
+    filled_[Slot(page)] = true;
+  } catch (const std::exception& e) {
+    WriteLog(std::string("[FillGraphPage] Exception: ") + e.what());
+  }
+  ctx.Host.Status({});
+  QApplication::restoreOverrideCursor();
+  emit PageFilled(page);
+}
+
+void TGraphPageController::UpdateStartActions() {
+  const graphs::TGraphStore* store = graphs::FindGraphStore(engine_.ctx);
+  const graphs::TStartGraphs* table = store ? &store->Start : nullptr;
+  const bool several = table && table->Count() > 1;
+  acGraphPrev_->setEnabled(several && table->PrevRecord() != 0);
+  acGraphNext_->setEnabled(several && table->NextRecord() != 0);
+}
+
+void TGraphPageController::StartStep(bool next) {
+  if (!graphs::FindGraphStore(engine_.ctx)) return;
+  graphs::TStartGraphs* table = &graphs::GraphStore(engine_.ctx).Start;
+  if (table->Count() == 0) return;
+  const int r = next ? table->NextRecord() : table->PrevRecord();
+  if (r == 0) return;
+  table->SetCurrent(r);
+  startRecord_ = r;
+  FillPage(TGraphPage::Start);
+  View(TGraphPage::Start)->ScrollBar()->setEnabled(false);
+}
+
+int TGraphPageController::RefillForPeriod() {
+  const SessionContext& ctx = engine_.ctx;
+  const TGraphPage page = ctx.iVersionMajor != 0 ? TGraphPage::Archive : TGraphPage::Five;
+  if (ctx.bZ5K && ctx.iVersionMajor != 0) return -1;
+  if (pages_) pages_->setCurrentIndex(PageIndex(page));
+  FillPage(page);
+  View(page)->AlignWindow();
+  return PageIndex(page);
+}
+
+std::optional<std::pair<std::string, std::string>> TGraphPageController::FragmentKeys() const {
+  const SessionContext& ctx = engine_.ctx;
+  const bool archive = ctx.iProtocol == 1 || ctx.iProtocol == 2;
+  const TGraphPageView* v = View(archive ? TGraphPage::Archive : TGraphPage::Five);
+  graphs::TChartView* ref = v->RefChart();
+  if (!ref || !ref->Chart().Shown || !v->HasData()) return std::nullopt;
+  const auto series = ref->FitSeries();
+  if (series.empty() || series[0].Points.empty()) return std::nullopt;
+  const graphs::TXRange w = v->Window();
+  const auto vis = graphs::VisibleIndexes(series[0].Points, {v->FromKey(w.Min), v->FromKey(w.Max)});
+  if (!vis) return std::nullopt;
+  double a = series[0].Points[vis->First].X, b = series[0].Points[vis->Last].X;
+  if (archive) {
+    // The custom chart widens the limits to its own visible points.
+    if (graphs::TChartView* custom = v->FindChart("ChartArchiveCustom");
+        custom && custom->Chart().Shown) {
+      const auto cs = custom->FitSeries();
+      if (!cs.empty() && !cs[0].Points.empty()) {
+        if (const auto cv =
+                graphs::VisibleIndexes(cs[0].Points, {v->FromKey(w.Min), v->FromKey(w.Max)})) {
+          a = std::min(a, cs[0].Points[cv->First].X);
+          b = std::max(b, cs[0].Points[cv->Last].X);
+        }
+      }
+    }
+  }
+  return std::make_pair(graphs::XToKey(a, ctx.iProtocol).Text(),
+                        graphs::XToKey(b, ctx.iProtocol).Text());
+}
+
+void TGraphPageController::MarkClicked(TGraphPageView* view, int mark) {
+  if (mark >= 0 && mark < static_cast<int>(view->Model().Marks.size())) {
+    emit MarkSelected(view->Model().Marks[mark].JournalIndex);
+  }
+  const QString text = view->MarkBoxText(mark);
+  if (text.isEmpty() || !box_) return;
+  box_(text, view->MarkBoxCaption());
+}
+
+void TGraphPageController::ShowEventTime(std::optional<double> x) {
+  for (TGraphPageView* v : views_) v->SetCursor(std::nullopt);
+  TGraphPageView* v = CurrentView();
+  if (!v || !x) return;
+  v->SetCursor(x);
+}
+
+}  // namespace kalmet::shell
