@@ -6,8 +6,6 @@
 
 namespace kalmet::cli {
 
-// A journal key or its beginning: the time "yyyy.mm.dd hh:nn:ss.zzz" of protocols 0 and 1
-// (digits where the pattern has them), or "$" and up to 15 hexadecimal digits.
 bool IsKeyBound(const std::string& key) {
   static const std::string kTimePattern = "9999.99.99 99:99:99.999";
   if (key.empty()) return false;

@@ -20,4 +20,8 @@ struct TJournalView {
 // Reads the options into view; 0, or the exit code of wrong arguments after the message.
 int ParseJournalView(const CommandArgs& args, TJournalView& view);
 
+// A journal key or its beginning: the time "yyyy.mm.dd hh:nn:ss.zzz" of protocols 0 and 1
+// (digits where the pattern has them), or "$" and up to 15 hexadecimal digits.
+bool IsKeyBound(const std::string& key);
+
 }  // namespace kalmet::cli
