@@ -1,8 +1,11 @@
 #include "custom_graph_control.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include "chart_view.h"
 #include "custom_graph_box.h"
@@ -15,15 +18,44 @@ namespace kalmet::shell {
 
 TCustomGraphControl::TCustomGraphControl(TEngine& engine, graphs::TGraphPageView& archive,
                                          QObject* parent)
-    : QObject(parent), engine_(engine), archive_(archive), box_(new TCustomGraphBox(&archive)) {
-  if (QToolBar* bar = archive.ToolBar()) {
-    bar->addSeparator();
-    auto* label = new QLabel(QStringLiteral(" График: "), bar);
-    label->setBuddy(box_);
-    bar->addWidget(label);
-    bar->addWidget(box_);
-  }
+    : QObject(parent),
+      engine_(engine),
+      archive_(archive),
+      box_(new TCustomGraphBox()),
+      action_(new QWidgetAction(this)) {
+  // The action owns the combo box: the chart row of the page is rebuilt with each fill, and
+  // a rebuilt row lets go of the action without deleting it.
+  auto* holder = new QWidget();
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(12, 0, 4, 0);
+  row->setSpacing(4);
+  auto* label = new QLabel(QStringLiteral("&График:"), holder);
+  label->setBuddy(box_);
+  row->addWidget(label);
+  row->addWidget(box_);
+  action_->setDefaultWidget(holder);
+  Place();
   connect(box_, &TCustomGraphBox::Chosen, this, &TCustomGraphControl::Refill);
+}
+
+void TCustomGraphControl::UpdateCross() {
+  // The crosshair of the custom chart is offered only while a custom graph is shown.
+  auto* cross = archive_.findChild<QToolButton*>(QStringLiteral("CrossButton"));
+  const graphs::TChartView* chart = archive_.FindChart(graphs::kCustomChart);
+  const bool shown = chart && chart->Chart().Shown && box_->ChosenGraph() != nullptr;
+  if (!cross) return;
+  if (!shown && cross->isChecked()) archive_.SetCrossActive(false);
+  cross->setEnabled(shown);
+}
+
+void TCustomGraphControl::Place() {
+  // Last on the row of chart check boxes, where there is room for it.
+  if (auto* bar = archive_.findChild<QToolBar*>(QStringLiteral("ChartToolBar"))) {
+    bar->addAction(action_);
+  } else if (QToolBar* bar = archive_.ToolBar()) {
+    bar->addAction(action_);
+  }
+  UpdateCross();
 }
 
 void TCustomGraphControl::Load() {
@@ -47,6 +79,7 @@ void TCustomGraphControl::Refill() {
   try {
     graphs::FillCustomChart(engine_.ctx, engine_.dicts, options, model);
     chart->SetChart(std::move(model.Charts.front()), {}, {});
+    Place();
     // The page laid out again and its window reset, the custom chart included.
     archive_.Layout();
     archive_.Auto();
@@ -58,6 +91,29 @@ void TCustomGraphControl::Refill() {
   QApplication::restoreOverrideCursor();
   box_->setEnabled(true);
   filling_ = false;
+}
+
+bool TCustomGraphControl::SaveScreenshots(const std::function<void(const QString& name)>& shot) {
+  graphs::TChartView* chart = archive_.FindChart(graphs::kCustomChart);
+  if (!chart) return false;
+  const int chosen = box_->currentIndex();
+  const int debug = engine_.ctx.iDebug;
+  bool saved = false;
+  for (int i = 1; i < box_->count() && !saved; ++i) {
+    box_->setCurrentIndex(i);
+    engine_.ctx.iDebug = 0;
+    Refill();
+    if (chart->Chart().Series.empty() || chart->Chart().Series.front().Points.empty()) continue;
+    shot(QStringLiteral("graphs_archive_custom_debug0"));
+    engine_.ctx.iDebug = 1;
+    Refill();
+    shot(QStringLiteral("graphs_archive_custom_debug1"));
+    saved = true;
+  }
+  engine_.ctx.iDebug = debug;
+  box_->setCurrentIndex(chosen);
+  Refill();
+  return saved;
 }
 
 }  // namespace kalmet::shell

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidgetAction;
 
 namespace kalmet {
 class TEngine;
@@ -30,13 +34,24 @@ class TCustomGraphControl : public QObject {
   // that the choice stays across opens.
   void Refill();
   bool Filling() const { return filling_; }
+  // Puts the combo box on the page's row of chart check boxes (again after the page rebuilt
+  // that row).
+  void Place();
+
+  // Chooses the first graph that has points in the session and lets shot save the window
+  // at Debug 0 and at Debug 1 ("graphs_archive_custom_debug0", "..._debug1"); the choice
+  // and the setting are restored. False when no graph has points.
+  bool SaveScreenshots(const std::function<void(const QString& name)>& shot);
 
   TCustomGraphBox* Box() const { return box_; }
 
  private:
+  void UpdateCross();
+
   TEngine& engine_;
   graphs::TGraphPageView& archive_;
   TCustomGraphBox* box_;
+  QWidgetAction* action_;
   bool filling_ = false;
 };
 

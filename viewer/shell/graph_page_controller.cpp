@@ -267,6 +267,7 @@ void TGraphPageController::FillPage(TGraphPage page) {
     options.FragmentFrom = ctx.sFragmentFrom;
     options.FragmentTo = ctx.sFragmentTo;
     options.StartRecord = page == TGraphPage::Start ? startRecord_ : 0;
+    if (page == TGraphPage::Archive && CustomName) options.CustomName = CustomName();
     const graphs::TPageModel model = graphs::FillGraphPage(ctx, engine_.dicts, page, options);
     view->SetModel(model);
     if (page == TGraphPage::Start) {

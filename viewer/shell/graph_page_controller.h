@@ -70,6 +70,9 @@ class TGraphPageController : public QObject {
   // it; none removes it.
   void ShowEventTime(std::optional<double> x);
 
+  // The custom graph chosen on the archive page (empty: none), read at each archive fill.
+  std::function<std::string()> CustomName;
+
  signals:
   void PageFilled(graphs::TGraphPage page);
   // A mark was clicked: the journal collection index of its event.

@@ -29,18 +29,20 @@
 #include <QUrl>
 
 #include "alarm_page.h"
+#include "custom_graph_box.h"
+#include "custom_graph_control.h"
 #include "diagnostic_pages.h"
 #include "frame_journal.h"
 #include "frame_trace.h"
 #include "graph_page_controller.h"
 #include "graph_page_view.h"
-#include "journal_graph_link.h"
 #include "journal/alarm_log.h"
 #include "journal/parser_ver2.h"
+#include "journal_graph_link.h"
+#include "output_actions.h"
 #include "pie_page.h"
 #include "session/file_log.h"
 #include "session/session_error.h"
-#include "output_actions.h"
 #include "session/session_file.h"
 #include "settings.h"
 #include "setup_pages.h"
@@ -278,6 +280,12 @@ void TFM::BuildPages() {
       [this](const QString& text, const QString& caption) { ShowMessage(text, caption); },
       [this](const char* name) { return Action(name); });
   new TJournalGraphLink(engine_.ctx, frameJournal_, graphs_, pageControl_);
+  // The custom graph chosen on the archive page goes into every fill of that page.
+  customGraph_ = new TCustomGraphControl(engine_, *graphs_->View(TGraphPage::Archive), this);
+  graphs_->CustomName = [this] { return customGraph_->Box()->ChosenName(); };
+  connect(graphs_, &TGraphPageController::PageFilled, this, [this](graphs::TGraphPage page) {
+    if (page == graphs::TGraphPage::Archive) customGraph_->Place();
+  });
 }
 
 void TFM::SetPageVisible(int page, bool visible) {
@@ -336,6 +344,7 @@ bool TFM::Start(const QString& programFolder) {
   // The journal library and the dictionaries; each failure has shown its box.
   if (!engine_.Start(S(programFolder_ + QLatin1Char('/')))) return false;
   started_ = true;
+  customGraph_->Load();
 
   LoadSettings();
   // Printing goes through QPrinter, which is always available (also to a PDF file).
@@ -835,6 +844,11 @@ bool TFM::SaveScreenshots(const QString& folder) {
     shot(QString::fromLatin1(g.name));
     if (bars) bars->setChecked(false);
     if (power) power->setChecked(false);
+  }
+  // The custom graph of the archive page at Debug 0 and 1.
+  if (pageControl_->isTabVisible(kPageGraphArchive)) {
+    pageControl_->setCurrentIndex(kPageGraphArchive);
+    customGraph_->SaveScreenshots(shot);
   }
   pageControl_->setCurrentIndex(kPageJournal);
   // The about box as the user sees it.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "chart_view.h"
 #include "custom_graph_box.h"
@@ -70,6 +71,8 @@ void CustomGraphControlTest::ChoiceFillsTheCustomChartAndStays() {
   QVERIFY(!status.empty());
   QCOMPARE(status.back(), std::string());
   QVERIFY(box.isEnabled());
+  auto* cross = view.findChild<QToolButton*>(QStringLiteral("CrossButton"));
+  QVERIFY(cross && cross->isEnabled());
   // The chart view got the points: its custom graph is drawn with markers.
   graphs::TChartView* chart = view.FindChart(graphs::kCustomChart);
   QVERIFY(chart);
@@ -93,6 +96,7 @@ void CustomGraphControlTest::ChoiceFillsTheCustomChartAndStays() {
   QVERIFY(!CustomChart(view).Shown);
   QVERIFY(CustomChart(view).Series.front().Points.empty());
   QCOMPARE(CustomChart(view).LeftAxisTitle, std::string("Нет данных."));
+  QVERIFY(!cross->isEnabled());
 }
 
 QTEST_MAIN(CustomGraphControlTest)
