@@ -1,14 +1,20 @@
 // The archive graph page with a million points on the offscreen platform: the first paint
 // after the fill and the replot after a page step, a zoom and a scroll, each beside the
-// replot of the same page with its charts empty (the floor).
+// replot of the same page with its charts empty (the floor). The page is made in code and
+// filled by the engine from a simulator session (kalmet-sessiongen, protocol 1, 15
+// channels of 66 667 archive moments).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QScrollBar>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "chart_view.h"
+#include "engine.h"
 #include "graph_page_view.h"
+#include "graphs/graph_pages.h"
 
 using namespace kalmet::graphs;
 
@@ -150,6 +156,91 @@ void BM_ReplotAfterScroll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReplotAfterScroll)->Unit(benchmark::kMillisecond);
+
+// The archive page of a simulator session, filled by the engine once.
+const TPageModel& SimulatorPage() {
+  static const TPageModel model = [] {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "kalmet-bench-replot-1m.Z4K").string();
+    const std::string command = std::string(KALMET_PROGRAM_DIR) +
+                                "kalmet-sessiongen --protocol 1 --kind z4k --seed 49 "
+                                "--graph-points 66667 --events 2000 -o " +
+                                path;
+    TPageModel m;
+    if (std::system(command.c_str()) != 0) return m;
+    kalmet::TEngine engine;
+    if (engine.Start(KALMET_PROGRAM_DIR) && engine.Open(path)) {
+      m = FillGraphPage(engine.ctx, engine.dicts, TGraphPage::Archive, {});
+    }
+    std::filesystem::remove(path);
+    return m;
+  }();
+  return model;
+}
+
+std::unique_ptr<TGraphPageView> SimulatorView() {
+  auto view = std::make_unique<TGraphPageView>(TGraphPage::Archive);
+  view->resize(1280, 900);
+  view->show();
+  QApplication::processEvents();
+  view->SetModel(SimulatorPage());
+  ReplotAll(*view);
+  return view;
+}
+
+void BM_SimulatorFirstPaint(benchmark::State& state) {
+  if (SimulatorPage().Charts.empty()) return state.SkipWithError("no simulator session");
+  auto view = SimulatorView();
+  for (auto _ : state) {
+    state.PauseTiming();
+    view->SetModel(SimulatorPage());
+    state.ResumeTiming();
+    ReplotAll(*view);
+  }
+  size_t points = 0;
+  for (const TChart& c : SimulatorPage().Charts)
+    for (const TSeries& s : c.Series) points += s.Points.size();
+  state.counters["points"] = double(points);
+}
+BENCHMARK(BM_SimulatorFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SimulatorPageStep(benchmark::State& state) {
+  if (SimulatorPage().Charts.empty()) return state.SkipWithError("no simulator session");
+  auto view = SimulatorView();
+  view->Period(1440);
+  int n = 0;
+  for (auto _ : state) {
+    if (++n % 20 == 0)
+      view->First();
+    else
+      view->Next();
+    ReplotAll(*view);
+  }
+}
+BENCHMARK(BM_SimulatorPageStep)->Unit(benchmark::kMillisecond);
+
+void BM_SimulatorZoom(benchmark::State& state) {
+  if (SimulatorPage().Charts.empty()) return state.SkipWithError("no simulator session");
+  auto view = SimulatorView();
+  const TXRange full = view->Window();
+  int n = 0;
+  for (auto _ : state) {
+    const double from = full.Min + full.Width() * (n++ % 10) / 20.0;
+    view->Zoom(view->BottomChart(), {from, from + full.Width() / 4});
+    ReplotAll(*view);
+  }
+}
+BENCHMARK(BM_SimulatorZoom)->Unit(benchmark::kMillisecond);
+
+void BM_SimulatorWholeRange(benchmark::State& state) {
+  if (SimulatorPage().Charts.empty()) return state.SkipWithError("no simulator session");
+  auto view = SimulatorView();
+  for (auto _ : state) {
+    view->UndoZoom();
+    ReplotAll(*view);
+  }
+}
+BENCHMARK(BM_SimulatorWholeRange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

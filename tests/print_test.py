@@ -75,22 +75,20 @@ def main():
         pages, w, h = info(pdf)
         check(pages == 1 and w > h, f"pie: {pages} pages, {w} x {h}")
 
-    # Graph pages: one landscape sheet under the header line, or, while the page shows
-    # no chart with points, a refusal that says so (never an empty sheet).
+    # Graph pages: one landscape sheet under the header line, two with --copies 2.
     for page, sample, title in (("five", "ksu-v0-pump.xml", "Графики 5 мин."),
                                 ("hour", "ksu-v0-pump.xml", "Графики 1 ч"),
                                 ("archive", "ksu-v1-pump.xml", "Графики истории"),
                                 ("start", "ksu-v1-pump.xml", "Пусковой график от")):
-        pdf = os.path.join(WORK, page + ".pdf")
-        r = kalmet("--print", page, "-o", pdf, os.path.join(SAMPLES, sample))
-        if r.returncode == 0:
+        pdf = printed(page, sample)
+        if pdf:
             pages, w, h = info(pdf)
             check(pages == 1 and w > h, f"{page}: {pages} pages, {w} x {h}")
-            check(title in text(pdf) and "Месторождение:" in text(pdf), f"{page}: header")
-        else:
-            check(r.returncode == 1 and "нет графиков для печати" in r.stderr,
-                  f"{page}: exit {r.returncode}: {r.stderr}")
-            check(not os.path.exists(pdf), f"{page}: a refused print wrote a file")
+            t = text(pdf)
+            check(title in t and "Месторождение: " in t, f"{page}: header {t[:200]!r}")
+    pdf = printed("hour", "ksu-v0-pump.xml", "--copies", "2")
+    if pdf:
+        check(info(pdf)[0] == 2, "hour: two copies")
 
     # A page the session does not show.
     r = kalmet("--print", "five", "-o", os.path.join(WORK, "hidden.pdf"),

@@ -17,6 +17,11 @@ struct TJournalView {
   std::string to;
 };
 
+// A journal key or its beginning (the --from/--to bounds): the time
+// "yyyy.mm.dd hh:nn:ss.zzz" of protocols 0 and 1 or its start, or "$" and up to 15
+// hexadecimal digits.
+bool IsKeyBound(const std::string& key);
+
 // Reads the options into view; 0, or the exit code of wrong arguments after the message.
 int ParseJournalView(const CommandArgs& args, TJournalView& view);
 

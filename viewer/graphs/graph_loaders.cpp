@@ -124,7 +124,11 @@ bool ParsingGraphicArchive(SessionContext& ctx, int slot, int /*quality*/,
       const TDateTime t = DecDateTime(std::span<const uint16_t>(words), 5);
       if (t == 0) continue;
       try {
-        TEventData* sample = store.Sample(ctx, TEventKey::Time(t), t);
+        // A valid stamp's fields are the key's (years before 2004 moved on as DecDateTime
+        // does).
+        const int year = 2000 + clock[5] + (clock[5] < 4 ? 4 : 0);
+        const int64_t ms = ((int64_t(clock[0]) * 60 + clock[1]) * 60 + clock[2]) * 1000;
+        TEventData* sample = store.Sample(ctx, TEventKey::Time(year, clock[4], clock[3], ms), t);
         float v = ReadSingle(data, pos);
         if (!std::isnan(v) && ranged && (v > high || v < low)) v = kBadValue;
         sample->SetValue(slot, v);

@@ -233,8 +233,8 @@ void PlaceBarsAndMarks(SessionContext& ctx, TPageModel& model, const std::vector
     }
   }
 
-  // Marks: every entry with a stop value 0 to 4 within the data range.
-  for (size_t c : charts) ranges[c] = ChartValueRange(model.Charts[c]);
+  // Marks: every entry with a stop value 0 to 4 within the data range (the breaks took
+  // their levels from the data, so the value ranges stay).
   for (int i = journal.Count() - 1; i >= 0; --i) {
     const TEventKey key = journal.GetKey(i);
     if (key < from || to < key) continue;
@@ -390,29 +390,33 @@ void FillArchive(SessionContext& ctx, const TDictionaries& dicts, TPageModel& m,
         ctx, options,
         [protocol](TEventKey key, const TEventData&) { return KeyToX(key, protocol); });
     const size_t extra = 2 * PowerBreakCount(ctx);
-    // Slot by slot, as the check boxes follow the data: a chart is shown when its last
-    // filled series holds a value other than 0.
-    for (int slot = 1; slot <= 15; ++slot) {
-      for (size_t c = 0; c < std::size(kArchiveCharts); ++c) {
-        const TArchiveChart& def = kArchiveCharts[c];
-        for (size_t k = 0; k < 3 && def.series[k].name; ++k) {
-          if (def.series[k].slot != slot) continue;
-          TSeries& s = m.Charts[c].Series[k];
-          s.Points.reserve(entries.size() + extra);
-          bool nonZero = false;
-          for (const TEntry& e : entries) {
-            const float v = e.Record->GetValue(slot);
-            if (std::isnan(v)) {
-              s.Points.push_back({e.X, kGap});
-            } else if (!std::isinf(v)) {
-              s.Points.push_back({e.X, double(v)});
-              nonZero |= v != 0;
-            }
-          }
-          m.Charts[c].Shown = nonZero;
+    // One pass over the samples fills the fifteen series; the check boxes then follow the
+    // data slot by slot: a chart is shown when its last filled series holds a value other
+    // than 0.
+    TSeries* bySlot[16] = {};
+    size_t chartOfSlot[16] = {};
+    for (size_t c = 0; c < std::size(kArchiveCharts); ++c) {
+      for (size_t k = 0; k < 3 && kArchiveCharts[c].series[k].name; ++k) {
+        const int slot = kArchiveCharts[c].series[k].slot;
+        if (slot < 1) continue;
+        bySlot[slot] = &m.Charts[c].Series[k];
+        chartOfSlot[slot] = c;
+        bySlot[slot]->Points.reserve(entries.size() + extra);
+      }
+    }
+    bool nonZero[16] = {};
+    for (const TEntry& e : entries) {
+      for (int slot = 1; slot <= 15; ++slot) {
+        const float v = e.Record->GetValue(slot);
+        if (std::isnan(v)) {
+          bySlot[slot]->Points.push_back({e.X, kGap});
+        } else if (!std::isinf(v)) {
+          bySlot[slot]->Points.push_back({e.X, double(v)});
+          nonZero[slot] |= v != 0;
         }
       }
     }
+    for (int slot = 1; slot <= 15; ++slot) m.Charts[chartOfSlot[slot]].Shown = nonZero[slot];
   }
   // The custom chart: the chosen graph rebuilt from the journal (hidden for an unknown name).
   FillCustomChart(ctx, dicts, options, m);

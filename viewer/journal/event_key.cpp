@@ -49,6 +49,10 @@ TEventKey TEventKey::Time(TDateTime t) {
   return TEventKey(kTimeBase + PackTime(p.year, p.month, p.day, ms));
 }
 
+TEventKey TEventKey::Time(int year, int month, int day, int64_t msOfDay) {
+  return TEventKey(kTimeBase + PackTime(year, month, day, msOfDay));
+}
+
 bool TEventKey::Parse(std::string_view text, TEventKey& out) {
   if (text.empty()) {
     out = TEventKey();

@@ -32,6 +32,8 @@ class TEventKey {
   }
   // The "yyyy.mm.dd hh:nn:ss.zzz" key of a moment.
   static TEventKey Time(TDateTime t);
+  // The same from valid calendar fields (no conversion of a moment on the way).
+  static TEventKey Time(int year, int month, int day, int64_t msOfDay);
   // False (out unchanged) for a text that is no key.
   static bool Parse(std::string_view text, TEventKey& out);
 

@@ -25,7 +25,8 @@ void* TEventStore::Allocate(size_t size, size_t align) {
   }
   const size_t n = size > kBlockSize ? size : kBlockSize;
   // operator new[] of std::byte is aligned for any fundamental type.
-  blocks_.push_back({std::make_unique<std::byte[]>(n), n, size});
+  // Not zeroed: every record and text is written where it is placed.
+  blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(n), n, size});
   bytes_ += n;
   return blocks_.back().data.get();
 }

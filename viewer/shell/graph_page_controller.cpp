@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "chart_view.h"
+#include "custom_graph_box.h"
 #include "engine.h"
 #include "graph_page_view.h"
 #include "graphs/graph_pages.h"
@@ -171,6 +172,10 @@ void TGraphPageController::Attach(QTabWidget* pages, QLabel* status, TMessageBox
     }
     bar->insertSeparator(before);
   }
+  // The custom graph selector of the archive page.
+  customBox_ = new TCustomGraphBox(View(TGraphPage::Archive)->ToolBar());
+  View(TGraphPage::Archive)->ToolBar()->addWidget(customBox_);
+  connect(customBox_, &TCustomGraphBox::Chosen, this, [this] { CustomGraphChosen(); });
   acGraphPrev_->setEnabled(false);
   acGraphNext_->setEnabled(false);
 }
@@ -211,6 +216,8 @@ void TGraphPageController::Clear() {
   queue_.clear();
   filled_.fill(false);
   startRecord_ = 0;
+  // Every open starts without a custom graph.
+  if (customBox_) customBox_->Load(engine_.dicts.CustomGraphs.get());
   for (TGraphPageView* v : views_) v->Clear();
   View(TGraphPage::Start)->SetTitleText({});
   if (acGraphPrev_) acGraphPrev_->setEnabled(false);
@@ -233,6 +240,10 @@ void TGraphPageController::AfterOpen() {
     if (current && page == current->Page()) continue;
     if (graphs::PageApplies(ctx, page)) queue_.push_back(page);
   }
+}
+
+void TGraphPageController::StartFills() {
+  if (queue_.empty()) return;
   const int generation = generation_;
   QTimer::singleShot(0, this, [this, generation] { RunNextFill(generation); });
 }
@@ -267,7 +278,7 @@ void TGraphPageController::FillPage(TGraphPage page) {
     options.FragmentFrom = ctx.sFragmentFrom;
     options.FragmentTo = ctx.sFragmentTo;
     options.StartRecord = page == TGraphPage::Start ? startRecord_ : 0;
-    if (page == TGraphPage::Archive && CustomName) options.CustomName = CustomName();
+    if (page == TGraphPage::Archive && customBox_) options.CustomName = customBox_->ChosenName();
     const graphs::TPageModel model = graphs::FillGraphPage(ctx, engine_.dicts, page, options);
     view->SetModel(model);
     if (page == TGraphPage::Start) {
@@ -275,6 +286,9 @@ void TGraphPageController::FillPage(TGraphPage page) {
       view->SetTitleText(model.StartCurrent > 0 ? TGraphPageView::DateTimeText(model.StartTime)
                                                 : QString());
       UpdateStartActions();
+    }
+    if (page == TGraphPage::Archive) {
+      view->SetCrossEnabled(!options.CustomName.empty());
     }
     if (page == TGraphPage::Common) {
       // "Uab", "Ubc" and "Uca" are ticked after every open.
@@ -287,6 +301,16 @@ void TGraphPageController::FillPage(TGraphPage page) {
   ctx.Host.Status({});
   QApplication::restoreOverrideCursor();
   emit PageFilled(page);
+}
+
+void TGraphPageController::CustomGraphChosen() {
+  if (!graphs::PageApplies(engine_.ctx, TGraphPage::Archive) ||
+      !filled_[Slot(TGraphPage::Archive)]) {
+    return;
+  }
+  customBox_->setEnabled(false);
+  FillPage(TGraphPage::Archive);
+  customBox_->setEnabled(true);
 }
 
 void TGraphPageController::UpdateStartActions() {

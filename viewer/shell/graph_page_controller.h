@@ -27,6 +27,8 @@ class TGraphPageView;
 
 namespace kalmet::shell {
 
+class TCustomGraphBox;
+
 class TGraphPageController : public QObject {
   Q_OBJECT
 
@@ -49,6 +51,8 @@ class TGraphPageController : public QObject {
   // After a session opened: the graph page the session shows is selected, and each page
   // that applies is filled once, right after the open returns (the current page first).
   void AfterOpen();
+  // Starts the fills AfterOpen listed, once the open has returned to the event loop.
+  void StartFills();
   // Fills one page now from the session (status text while it runs).
   void FillPage(graphs::TGraphPage page);
   bool FillsPending() const { return !queue_.empty(); }
@@ -63,15 +67,16 @@ class TGraphPageController : public QObject {
   // is shown.
   std::optional<std::pair<std::string, std::string>> FragmentKeys() const;
 
+  // The custom graph chosen on the archive page: the page refilled with it.
+  void CustomGraphChosen();
+  TCustomGraphBox* CustomGraphBox() const { return customBox_; }
+
   // The start page: show the previous or next start record in time.
   void StartStep(bool next);
 
   // The linked cursor: a line at journal time x on the current graph page, which pages to
   // it; none removes it.
   void ShowEventTime(std::optional<double> x);
-
-  // The custom graph chosen on the archive page (empty: none), read at each archive fill.
-  std::function<std::string()> CustomName;
 
  signals:
   void PageFilled(graphs::TGraphPage page);
@@ -94,6 +99,7 @@ class TGraphPageController : public QObject {
   QTabWidget* pages_ = nullptr;
   QLabel* status_ = nullptr;
   TMessageBox box_;
+  TCustomGraphBox* customBox_ = nullptr;
   QAction* acGraphPrev_ = nullptr;
   QAction* acGraphNext_ = nullptr;
 };

@@ -30,7 +30,7 @@
 
 #include "alarm_page.h"
 #include "custom_graph_box.h"
-#include "custom_graph_control.h"
+#include "custom_graph_screenshots.h"
 #include "diagnostic_pages.h"
 #include "frame_journal.h"
 #include "frame_trace.h"
@@ -280,12 +280,6 @@ void TFM::BuildPages() {
       [this](const QString& text, const QString& caption) { ShowMessage(text, caption); },
       [this](const char* name) { return Action(name); });
   new TJournalGraphLink(engine_.ctx, frameJournal_, graphs_, pageControl_);
-  // The custom graph chosen on the archive page goes into every fill of that page.
-  customGraph_ = new TCustomGraphControl(engine_, *graphs_->View(TGraphPage::Archive), this);
-  graphs_->CustomName = [this] { return customGraph_->Box()->ChosenName(); };
-  connect(graphs_, &TGraphPageController::PageFilled, this, [this](graphs::TGraphPage page) {
-    if (page == graphs::TGraphPage::Archive) customGraph_->Place();
-  });
 }
 
 void TFM::SetPageVisible(int page, bool visible) {
@@ -344,7 +338,6 @@ bool TFM::Start(const QString& programFolder) {
   // The journal library and the dictionaries; each failure has shown its box.
   if (!engine_.Start(S(programFolder_ + QLatin1Char('/')))) return false;
   started_ = true;
-  customGraph_->Load();
 
   LoadSettings();
   // Printing goes through QPrinter, which is always available (also to a PDF file).
@@ -581,6 +574,8 @@ void TFM::OpenSession(const QString& fileName) {
     ShowNotice(warnings.join(QLatin1Char('\n')));
   }
   FormChangeFocus();
+  // The graph pages fill once the open is over.
+  if (exitCode == 0) graphs_->StartFills();
   if (exitCode != 0) {
     emit ProgramEnd(exitCode);
   } else if (closeAfterLoading_) {
@@ -848,7 +843,9 @@ bool TFM::SaveScreenshots(const QString& folder) {
   // The custom graph of the archive page at Debug 0 and 1.
   if (pageControl_->isTabVisible(kPageGraphArchive)) {
     pageControl_->setCurrentIndex(kPageGraphArchive);
-    customGraph_->SaveScreenshots(shot);
+    SaveCustomGraphScreenshots(engine_.ctx, *graphs_->CustomGraphBox(),
+                               *graphs_->View(graphs::TGraphPage::Archive),
+                               [this] { graphs_->CustomGraphChosen(); }, shot);
   }
   pageControl_->setCurrentIndex(kPageJournal);
   // The about box as the user sees it.

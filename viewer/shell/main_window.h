@@ -27,7 +27,6 @@ class TFrameTrace;
 class TSetupPages;
 class TAlarmPage;
 class TPiePage;
-class TCustomGraphControl;
 class TDiagnosticModel;
 class TOutputActions;
 class TGraphPageController;
@@ -81,7 +80,6 @@ class TFM : public QMainWindow {
   TSetupPages* Setups() const { return pcSetups_; }
   TAlarmPage* Alarms() const { return alarmPage_; }
   TPiePage* Pie() const { return piePage_; }
-  TCustomGraphControl* CustomGraph() const { return customGraph_; }
   TGraphPageController* Graphs() const { return graphs_; }
   const TDiagnosticModel& Unpacked() const { return *unpacked_; }
   const TDiagnosticModel& Wrap() const { return *wrap_; }
@@ -168,7 +166,6 @@ class TFM : public QMainWindow {
   TSetupPages* pcSetups_ = nullptr;
   TAlarmPage* alarmPage_ = nullptr;
   TPiePage* piePage_ = nullptr;
-  TCustomGraphControl* customGraph_ = nullptr;
   TGraphPageController* graphs_ = nullptr;
   TDiagnosticModel* unpacked_ = nullptr;
   TDiagnosticModel* wrap_ = nullptr;

@@ -830,6 +830,12 @@ void TGraphPageView::SetCrossActive(bool on) {
   ReplotAll();
 }
 
+void TGraphPageView::SetCrossEnabled(bool enabled) {
+  if (!crossButton_) return;
+  if (!enabled) crossButton_->setChecked(false);
+  crossButton_->setEnabled(enabled);
+}
+
 void TGraphPageView::SetCommonSeries(int series, bool shown) {
   if (charts_.empty() || series < 0 || series >= static_cast<int>(seriesBoxes_.size())) return;
   TChartView* c = charts_.front();

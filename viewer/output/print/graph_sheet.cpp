@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 namespace kalmet::output {
@@ -25,7 +26,18 @@ class TPrintLook {
  public:
   explicit TPrintLook(QCustomPlot& chart) : chart_(chart) {
     legend_ = chart.legend && chart.legend->visible();
-    if (chart.legend) chart.legend->setVisible(true);
+    if (chart.legend) {
+      // A compact legend, so that a short slot still shows most of its lines.
+      font_ = chart.legend->font();
+      icon_ = chart.legend->iconSize();
+      spacing_ = chart.legend->rowSpacing();
+      QFont small = font_;
+      small.setPointSizeF(std::min(font_.pointSizeF() > 0 ? font_.pointSizeF() : 9.0, 7.0));
+      chart.legend->setFont(small);
+      chart.legend->setIconSize(16, 8);
+      chart.legend->setRowSpacing(-2);
+      chart.legend->setVisible(true);
+    }
     for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) {
       if (!axis) continue;
       pens_.push_back(axis->basePen());
@@ -35,7 +47,12 @@ class TPrintLook {
     }
   }
   ~TPrintLook() {
-    if (chart_.legend) chart_.legend->setVisible(legend_);
+    if (chart_.legend) {
+      chart_.legend->setVisible(legend_);
+      chart_.legend->setFont(font_);
+      chart_.legend->setIconSize(icon_);
+      chart_.legend->setRowSpacing(spacing_);
+    }
     size_t i = 0;
     for (QCPAxis* axis : {chart_.xAxis, chart_.yAxis}) {
       if (axis && i < pens_.size()) axis->setBasePen(pens_[i++]);
@@ -45,6 +62,9 @@ class TPrintLook {
  private:
   QCustomPlot& chart_;
   bool legend_ = false;
+  QFont font_;
+  QSize icon_;
+  int spacing_ = 0;
   std::vector<QPen> pens_;
 };
 

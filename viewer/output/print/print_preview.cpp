@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -138,7 +139,8 @@ void TPrintPreview::Render() {
 
 void TPrintPreview::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  if (zoom_ == 0) Render();
+  // Once the layout has given the page area its new width.
+  if (zoom_ == 0) QTimer::singleShot(0, this, [this] { Render(); });
 }
 
 void TPrintPreview::keyPressEvent(QKeyEvent* event) {

@@ -14,12 +14,17 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 
 #include "chart_view.h"
+#include "custom_graph_box.h"
+#include "flat_tree.h"
+#include "frame_journal.h"
 #include "graph_page_controller.h"
 #include "graph_page_view.h"
 #include "graphs/graph_window.h"
+#include "journal/journal_rows.h"
 #include "main_window.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +106,12 @@ class GraphPagesTest : public QObject {
     };
     Window w;
     QVERIFY(w.started);
+    // The open returns before the graph pages are filled; they fill right after it.
+    w.fm.OpenSession(Sample("ksu-v1-pump.Z4K"));
+    QVERIFY(w.fm.Graphs()->FillsPending());
+    QVERIFY(!w.fm.Graphs()->Filled(TGraphPage::Archive));
+    QTRY_VERIFY(w.fm.Graphs()->Filled(TGraphPage::Archive));
+    QTRY_VERIFY(!w.fm.Graphs()->FillsPending());
     for (const Case& c : cases) {
       w.fm.PageControl()->setCurrentIndex(kPageJournal);
       w.Open(c.file);
@@ -246,6 +257,72 @@ class GraphPagesTest : public QObject {
     // Hovering reads the mark out in the status panel.
     QVERIFY(
         w.fm.StatusPanel()->text().contains(QString::fromStdString(v->Model().Marks[mark].Name)));
+  }
+
+  void ACustomGraphFillsTheCustomChartAndEnablesTheCrosshair() {
+    Window w;
+    w.Open("ksu-v1-pump.Z4K");
+    TGraphPageView* v = w.View(TGraphPage::Archive);
+    auto* cross = v->findChild<QToolButton*>(QStringLiteral("CrossButton"));
+    QVERIFY(cross && !cross->isEnabled());
+    TCustomGraphBox* box = w.fm.Graphs()->CustomGraphBox();
+    QVERIFY(box->count() > 1);
+    box->setCurrentIndex(1);
+    emit box->Chosen();
+    graphs::TChartView* custom = v->FindChart("ChartArchiveCustom");
+    QVERIFY(custom->Chart().Shown);
+    QVERIFY(!custom->FitSeries().empty() && !custom->FitSeries()[0].Points.empty());
+    QVERIFY(cross->isEnabled());
+    // The next open starts without it.
+    w.Open("ksu-v1-pump.Z4K");
+    QCOMPARE(box->currentIndex(), 0);
+    QVERIFY(!v->FindChart("ChartArchiveCustom")->Chart().Shown);
+    QVERIFY(!cross->isEnabled());
+  }
+
+  void JournalAndGraphsAreLinked() {
+    Window w;
+    w.Open("ksu-v1-pump.Z4K");
+    TGraphPageView* v = w.View(TGraphPage::Archive);
+    TFrameJournal* journal = w.fm.FrameJournal();
+    w.fm.PageControl()->setCurrentIndex(kPageJournal);
+    // An event row of the journal: its time becomes the graphs' cursor.
+    const TJournalRows& rows = journal->Model().Rows();
+    int row = -1;
+    for (int r = 0; r < rows.Count() && row < 0; ++r)
+      if (!rows.IsSample(r)) row = r;
+    QVERIFY(row >= 0);
+    QVERIFY(journal->SelectRecord(rows.Record(row)));
+    QVERIFY(v->CursorX());
+    QCOMPARE(*v->CursorX(), static_cast<double>(rows.Record(row)->DateTime));
+    // Ctrl+G goes to the archive page at the event.
+    journal->Tree()->setFocus();
+    QTest::keyClick(journal->Tree(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(w.fm.PageControl()->currentIndex(), int(kPageGraphArchive));
+    // A mark clicked on the graphs selects its event in the journal.
+    const graphs::TMark& mark = v->Model().Marks.back();
+    emit v->MarkClicked(static_cast<int>(v->Model().Marks.size()) - 1);
+    QCOMPARE(rows.Record(journal->FocusedRow()),
+             w.fm.Engine().ctx.Journal.GetEvent(static_cast<int>(mark.JournalIndex)));
+  }
+
+  void StartCrosshairReadsOutSecondsAndVolts() {
+    Window w;
+    w.Open("ksu-v1-pump.Z4K");
+    w.fm.PageControl()->setCurrentIndex(kPageGraphStart);
+    TGraphPageView* v = w.View(TGraphPage::Start);
+    QCoreApplication::processEvents();
+    graphs::TChartView* u = v->FindChart("ChartStartU");
+    u->replot();
+    v->findChild<QToolButton*>(QStringLiteral("CrossButton"))->click();
+    const QRect plot = u->axisRect()->rect();
+    QTest::mouseMove(u, plot.center());
+    const QString text = w.fm.StatusPanel()->text();
+    QVERIFY2(text.contains(QStringLiteral(" сек. : ")) && text.endsWith(QStringLiteral(" В.")),
+             qPrintable(text));
+    // Over the 3-pixel border of the plot area: nothing drawn, the read-out cleared.
+    QTest::mouseMove(u, QPoint(plot.left() + 1, plot.center().y()));
+    QCOMPARE(w.fm.StatusPanel()->text(), QString());
   }
 
   void StartRecordsStepInTimeWithTheirEnabling() {

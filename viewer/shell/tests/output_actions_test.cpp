@@ -151,39 +151,42 @@ void OutputActionsTest::ExcelFailureSaysSoAndLeavesNothing() {
 
 void OutputActionsTest::PrintShowsThePreviewOrSaysWhyNot() {
   Window t;
-  QVERIFY(t.Open(kSample));
+  QVERIFY(t.w->Start(t.dir.path()));
+  // The graph pages lay out their charts when shown.
+  t.w->show();
   int previews = 0, pages = 0;
   t.w->Output()->ShowPreview = [&](output::TPrintPreview& preview) {
     ++previews;
     pages = preview.findChild<QSpinBox*>()->maximum();
   };
-  // Graph pages without a chart that holds a point say so and show no preview.
-  for (int page : {kPageGraph5, kPageGraphHour, kPageGraphStart}) {
-    t.boxes.clear();
-    t.w->PageControl()->setCurrentIndex(page);
-    t.w->Action("acPrint")->trigger();
-    if (previews == 0) {
-      QCOMPARE(t.boxes.size(), 1);
-      QVERIFY2(t.boxes[0].contains(QStringLiteral("нет графиков для печати")),
-               qPrintable(t.boxes[0]));
-    }
-  }
-  // The pie is one sheet; the journal as many as its rows need.
-  previews = 0;
-  t.w->PageControl()->setCurrentIndex(kPagePie);
+  // Before a session the archive page's charts hold no point: it says so, no preview.
+  t.w->PageControl()->setCurrentIndex(kPageGraphArchive);
   t.w->Action("acPrint")->trigger();
-  QCOMPARE(previews, 1);
-  QCOMPARE(pages, 1);
+  QCOMPARE(previews, 0);
+  QCOMPARE(t.boxes.size(), 1);
+  QVERIFY2(t.boxes[0].contains(QStringLiteral("нет графиков для печати")), qPrintable(t.boxes[0]));
+
+  // With the session: the archive graphs and the pie are one sheet each, the journal as
+  // many as its rows need.
+  t.boxes.clear();
+  t.w->OpenSession(kSample);
+  QCOMPARE(t.boxes, QStringList());
+  for (int page : {kPageGraphArchive, kPagePie}) {
+    t.w->PageControl()->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    t.w->Action("acPrint")->trigger();
+    QVERIFY2(t.boxes.isEmpty(), qPrintable(t.boxes.join('\n')));
+    QCOMPARE(pages, 1);
+  }
   t.w->PageControl()->setCurrentIndex(kPageJournal);
   t.w->Action("acPrint")->trigger();
-  QCOMPARE(previews, 2);
+  QCOMPARE(previews, 3);
   QVERIFY(pages > 1);
   // The trace page prints nothing and says nothing.
-  t.boxes.clear();
   t.w->PageControl()->setCurrentIndex(kPageTrace);
   t.w->Output()->Print();
   QCOMPARE(t.boxes, QStringList());
-  QCOMPARE(previews, 2);
+  QCOMPARE(previews, 3);
 }
 
 QTEST_MAIN(OutputActionsTest)
