@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QShortcut>
 #include <QTabWidget>
@@ -178,6 +179,15 @@ void TGraphPageController::Attach(QTabWidget* pages, QLabel* status, TMessageBox
   connect(customBox_, &TCustomGraphBox::Chosen, this, [this] { CustomGraphChosen(); });
   acGraphPrev_->setEnabled(false);
   acGraphNext_->setEnabled(false);
+  // Activating or leaving the window erases the crosshairs.
+  pages->window()->installEventFilter(this);
+}
+
+bool TGraphPageController::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+    for (TGraphPageView* v : views_) v->ForgetCrosses();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TGraphPageController::RunAction(const char* name) {

@@ -83,6 +83,9 @@ class TGraphPageController : public QObject {
   // A mark was clicked: the journal collection index of its event.
   void MarkSelected(int64_t journalIndex);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void RunAction(const char* name);
   void RunNextFill(int generation);

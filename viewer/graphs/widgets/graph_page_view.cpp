@@ -830,6 +830,10 @@ void TGraphPageView::SetCrossActive(bool on) {
   ReplotAll();
 }
 
+void TGraphPageView::ForgetCrosses() {
+  for (TChartView* c : charts_) c->Cross()->Forget();
+}
+
 void TGraphPageView::SetCrossEnabled(bool enabled) {
   if (!crossButton_) return;
   if (!enabled) crossButton_->setChecked(false);

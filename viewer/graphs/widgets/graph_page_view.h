@@ -86,6 +86,8 @@ class TGraphPageView : public QWidget {
   void SetWholeFit(bool whole);
   bool WholeFit() const { return wholeFit_; }
   void SetCrossActive(bool on);
+  // Erases every drawn crosshair (the window lost or regained the focus).
+  void ForgetCrosses();
   // The crosshair button (the archive page's only while a custom graph is shown).
   void SetCrossEnabled(bool enabled);
   // The measurement chart: a series shown or hidden, the value axis refitted.
