@@ -481,16 +481,19 @@ TXRange TGraphPageView::Window() const {
 }
 
 std::optional<TXRange> TGraphPageView::DataExtent() const {
-  std::optional<TXRange> r;
+  // The custom chart follows the channel charts' window (its line may reach far beyond
+  // the samples); it sets the extent only when it is the only chart with data.
+  std::optional<TXRange> r, custom;
   for (TChartView* c : charts_) {
     if (!c->Chart().Shown) continue;
     if (const auto e = c->KeyExtent()) {
-      if (!r) r = e;
-      r->Min = std::min(r->Min, e->Min);
-      r->Max = std::max(r->Max, e->Max);
+      auto& into = c->Chart().Name == "ChartArchiveCustom" ? custom : r;
+      if (!into) into = e;
+      into->Min = std::min(into->Min, e->Min);
+      into->Max = std::max(into->Max, e->Max);
     }
   }
-  return r;
+  return r ? r : custom;
 }
 
 TWindowFrame TGraphPageView::Frame() const {
