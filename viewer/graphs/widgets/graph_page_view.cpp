@@ -423,12 +423,12 @@ void TGraphPageView::SetModel(TPageModel model) {
   for (TChartView* c : charts_) c->Cross()->Forget();
   SetCursor(std::nullopt);
   hasData_ = HasPoints(model);
+  const bool anyShown = std::any_of(model.Charts.begin(), model.Charts.end(),
+                                    [](const TChart& c) { return c.Shown; });
   BuildCharts(model);
   // The charts hold the series; the page keeps what its read-outs need.
   model_ = std::move(model);
   // A page without data shows its charts empty, with their axes.
-  const bool anyShown = std::any_of(model.Charts.begin(), model.Charts.end(),
-                                    [](const TChart& c) { return c.Shown; });
   if (!hasData_ && !anyShown) {
     for (TChartView* c : charts_) c->Chart().Shown = c->Chart().Name != "ChartArchiveCustom";
     for (std::size_t i = 0; i < chartBoxes_.size(); ++i)
