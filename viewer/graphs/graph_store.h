@@ -4,7 +4,10 @@
 // drops it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "graphs/graph_hour.h"
 #include "graphs/start_graphs.h"
@@ -36,6 +39,12 @@ class TGraphStore {
   const TEventList* indexed_list_ = nullptr;
   int indexed_count_ = 0;
   const TEventData* indexed_first_ = nullptr;
+  // The indexed samples in the order first asked for, and where the next one is expected:
+  // the archive channels repeat the same moments in the same order, so after the first
+  // channel almost every look-up is one key comparison instead of a hash look-up.
+  std::vector<TEventData*> order_;
+  std::unordered_map<const TEventData*, size_t> orderAt_;
+  size_t next_ = 0;
 };
 
 // The session's graph state, made when first needed.
