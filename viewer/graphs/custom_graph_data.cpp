@@ -288,8 +288,18 @@ void TCustomGraphData::PutCompletion() {
       added.emplace_back(key, p);
     }
     if (!added.empty()) {
+      // Both runs are in key order (the samples as their list keeps them): merged, not
+      // sorted again.
+      const auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+      const size_t known = points_.size();
       points_.insert(points_.end(), added.begin(), added.end());
-      SortPoints();
+      if (std::is_sorted(points_.begin() + static_cast<std::ptrdiff_t>(known), points_.end(),
+                         less)) {
+        std::inplace_merge(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(known),
+                           points_.end(), less);
+      } else {
+        SortPoints();
+      }
     }
     for (size_t i = 1; i < points_.size(); ++i) {
       TCustomData& p = points_[i].second;
@@ -373,6 +383,17 @@ bool TCustomGraphData::SeekIndex() {
 
 double TCustomGraphData::KeyTime(TEventKey key) const {
   if (ctx_.iProtocol == 2 && key.IsRecord()) return static_cast<double>(key.RecordNumber());
+  // A time key's fields straight from the key; anything else (or an impossible date) goes
+  // through the text, which logs what it cannot read.
+  int year = 0, month = 0, day = 0;
+  int64_t ms = 0;
+  TDateTime date = 0, time = 0;
+  if (ctx_.iProtocol != 2 && key.TimeFields(year, month, day, ms) &&
+      TryEncodeDate(year, month, day, date) &&
+      TryEncodeTime(int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000),
+                    time)) {
+    return date + time;
+  }
   return ConvertKeyToDouble(key.Text(), ctx_.iProtocol);
 }
 

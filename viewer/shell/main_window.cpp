@@ -29,18 +29,20 @@
 #include <QUrl>
 
 #include "alarm_page.h"
+#include "custom_graph_box.h"
+#include "custom_graph_screenshots.h"
 #include "diagnostic_pages.h"
 #include "frame_journal.h"
 #include "frame_trace.h"
 #include "graph_page_controller.h"
 #include "graph_page_view.h"
-#include "journal_graph_link.h"
 #include "journal/alarm_log.h"
 #include "journal/parser_ver2.h"
+#include "journal_graph_link.h"
+#include "output_actions.h"
 #include "pie_page.h"
 #include "session/file_log.h"
 #include "session/session_error.h"
-#include "output_actions.h"
 #include "session/session_file.h"
 #include "settings.h"
 #include "setup_pages.h"
@@ -837,6 +839,13 @@ bool TFM::SaveScreenshots(const QString& folder) {
     shot(QString::fromLatin1(g.name));
     if (bars) bars->setChecked(false);
     if (power) power->setChecked(false);
+  }
+  // The custom graph of the archive page at Debug 0 and 1.
+  if (pageControl_->isTabVisible(kPageGraphArchive)) {
+    pageControl_->setCurrentIndex(kPageGraphArchive);
+    SaveCustomGraphScreenshots(engine_.ctx, *graphs_->CustomGraphBox(),
+                               *graphs_->View(graphs::TGraphPage::Archive),
+                               [this] { graphs_->CustomGraphChosen(); }, shot);
   }
   pageControl_->setCurrentIndex(kPageJournal);
   // The about box as the user sees it.

@@ -423,12 +423,12 @@ void TGraphPageView::SetModel(TPageModel model) {
   for (TChartView* c : charts_) c->Cross()->Forget();
   SetCursor(std::nullopt);
   hasData_ = HasPoints(model);
+  const bool anyShown = std::any_of(model.Charts.begin(), model.Charts.end(),
+                                    [](const TChart& c) { return c.Shown; });
   BuildCharts(model);
   // The charts hold the series; the page keeps what its read-outs need.
   model_ = std::move(model);
   // A page without data shows its charts empty, with their axes.
-  const bool anyShown = std::any_of(model.Charts.begin(), model.Charts.end(),
-                                    [](const TChart& c) { return c.Shown; });
   if (!hasData_ && !anyShown) {
     for (TChartView* c : charts_) c->Chart().Shown = c->Chart().Name != "ChartArchiveCustom";
     for (std::size_t i = 0; i < chartBoxes_.size(); ++i)
@@ -481,16 +481,19 @@ TXRange TGraphPageView::Window() const {
 }
 
 std::optional<TXRange> TGraphPageView::DataExtent() const {
-  std::optional<TXRange> r;
+  // The custom chart follows the channel charts' window (its line may reach far beyond
+  // the samples); it sets the extent only when it is the only chart with data.
+  std::optional<TXRange> r, custom;
   for (TChartView* c : charts_) {
     if (!c->Chart().Shown) continue;
     if (const auto e = c->KeyExtent()) {
-      if (!r) r = e;
-      r->Min = std::min(r->Min, e->Min);
-      r->Max = std::max(r->Max, e->Max);
+      auto& into = c->Chart().Name == "ChartArchiveCustom" ? custom : r;
+      if (!into) into = e;
+      into->Min = std::min(into->Min, e->Min);
+      into->Max = std::max(into->Max, e->Max);
     }
   }
-  return r;
+  return r ? r : custom;
 }
 
 TWindowFrame TGraphPageView::Frame() const {
