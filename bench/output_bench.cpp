@@ -14,35 +14,13 @@
 
 #include "journal/journal_rows.h"
 #include "output/workbook_export.h"
+#include "report_journal_fixture.h"
 #include "session/conversions.h"
 #include "session/session_context.h"
 
 namespace {
 
 constexpr int kRows = 100000;
-
-void Fill(kalmet::SessionContext& ctx) {
-  ctx.iProtocol = 1;
-  for (int i = 0; i < kRows; ++i) {
-    auto e = std::make_unique<kalmet::TEventData>();
-    e->DateTime = 45000 + i / 1440.0;
-    e->Key = kalmet::DateTimeKey(e->DateTime);
-    if (i % 2) {
-      e->GraphPoint = 1;
-      for (int v = 1; v <= 15; ++v) e->SetValue(v, 380.0f + static_cast<float>(i % 7) / 4 + v);
-      const kalmet::TEventKey key = e->Key;
-      ctx.slGraph.Add(std::move(key), std::move(e));
-    } else {
-      e->Name = "Останов по перегрузу";
-      e->Color = (i % 10 == 0) ? kalmet::kStopColor : 0x8000;
-      e->ExData.Add(kalmet::TExData("Источник", "Пульт", {}, "", 1));
-      e->ExData.Add(kalmet::TExData("Ток", "25,1", {}, "А", 2));
-      const kalmet::TEventKey key = e->Key;
-      ctx.Journal.Add(std::move(key), std::move(e));
-    }
-  }
-  kalmet::BuildJournal(ctx);
-}
 
 std::string OutFile(const char* name) {
   return (std::filesystem::temp_directory_path() /
@@ -52,7 +30,7 @@ std::string OutFile(const char* name) {
 
 void BM_ExportJournal(benchmark::State& state) {
   kalmet::SessionContext ctx;
-  Fill(ctx);
+  kalmet::bench::FillReportJournal(ctx, kRows);
   kalmet::TJournalRows rows;
   rows.Build(ctx, kalmet::TJournalMode::kAll, kalmet::TJournalOrder::kNewestFirst, "", "");
   const std::string file = OutFile("kalmet_export_bench");
@@ -69,7 +47,7 @@ void BM_ExportJournal(benchmark::State& state) {
 // The floor: the same texts and numbers, one plain cell each.
 void BM_ExportJournalFloor(benchmark::State& state) {
   kalmet::SessionContext ctx;
-  Fill(ctx);
+  kalmet::bench::FillReportJournal(ctx, kRows);
   kalmet::TJournalRows rows;
   rows.Build(ctx, kalmet::TJournalMode::kAll, kalmet::TJournalOrder::kNewestFirst, "", "");
   const std::string file = OutFile("kalmet_export_floor");

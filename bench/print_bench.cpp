@@ -11,36 +11,15 @@
 #include "journal_report.h"
 #include "output/journal_sheet.h"
 #include "print_preview.h"
+#include "report_journal_fixture.h"
 #include "session/conversions.h"
 #include "session/session_context.h"
 
 namespace {
 
-void Fill(kalmet::SessionContext& ctx, int rows) {
-  ctx.iProtocol = 1;
-  for (int i = 0; i < rows; ++i) {
-    auto e = std::make_unique<kalmet::TEventData>();
-    e->DateTime = 45000 + i / 1440.0;
-    e->Key = kalmet::DateTimeKey(e->DateTime);
-    if (i % 2) {
-      e->GraphPoint = 1;
-      for (int v = 1; v <= 15; ++v) e->SetValue(v, 380.0f + static_cast<float>(i % 7) / 4 + v);
-      const kalmet::TEventKey key = e->Key;
-      ctx.slGraph.Add(std::move(key), std::move(e));
-    } else {
-      e->Name = "Останов по перегрузу";
-      e->ExData.Add(kalmet::TExData("Источник", "Пульт", {}, "", 1));
-      e->ExData.Add(kalmet::TExData("Ток", "25,1", {}, "А", 2));
-      const kalmet::TEventKey key = e->Key;
-      ctx.Journal.Add(std::move(key), std::move(e));
-    }
-  }
-  kalmet::BuildJournal(ctx);
-}
-
 void FirstPage(benchmark::State& state) {
   kalmet::SessionContext ctx;
-  Fill(ctx, static_cast<int>(state.range(0)));
+  kalmet::bench::FillReportJournal(ctx, static_cast<int>(state.range(0)));
   kalmet::TJournalRows rows;
   rows.Build(ctx, kalmet::TJournalMode::kAll, kalmet::TJournalOrder::kNewestFirst, "", "");
   const kalmet::TJournalRowsSheet sheet(rows);

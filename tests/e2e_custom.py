@@ -6,12 +6,10 @@ over every archive sample).
 
 usage: e2e_custom.py --cli CLI --gen GEN --program-dir DIR --samples DIR --work DIR FILE
 """
-import argparse
 import math
-import os
 import sys
 
-from e2e_samples import Failure, Runner, expect, expect_equal, facts_of
+from e2e_samples import run_sample_check, expect, expect_equal, facts_of
 
 GRAPH = "Уставка защиты от недогруза"
 VARIABLE = {1: "10001", 2: "10001"}
@@ -69,18 +67,7 @@ def check_custom(runner, session):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--cli", "--gen", "--program-dir", "--samples", "--work"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("--with-journal", action="store_true")
-    parser.add_argument("file")
-    args = parser.parse_args()
-    try:
-        check_custom(Runner(args), os.path.join(args.samples, args.file))
-    except Failure as failure:
-        print(f"FAILED custom {args.file}: {failure}", file=sys.stderr)
-        return 1
-    return 0
+    return run_sample_check("custom", check_custom)
 
 
 if __name__ == "__main__":

@@ -5,11 +5,9 @@ stops kind one slice per stop reason with the number of motor stops of its code.
 
 usage: e2e_pie.py --cli CLI --gen GEN --program-dir DIR --samples DIR --work DIR FILE
 """
-import argparse
-import os
 import sys
 
-from e2e_samples import Failure, Runner, expect, expect_equal, facts_of
+from e2e_samples import run_sample_check, expect, expect_equal, facts_of
 
 TITLE = "Кол-во пусков двигателя"
 
@@ -51,18 +49,7 @@ def check_pie(runner, session):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--cli", "--gen", "--program-dir", "--samples", "--work"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("--with-journal", action="store_true")
-    parser.add_argument("file")
-    args = parser.parse_args()
-    try:
-        check_pie(Runner(args), os.path.join(args.samples, args.file))
-    except Failure as failure:
-        print(f"FAILED pie {args.file}: {failure}", file=sys.stderr)
-        return 1
-    return 0
+    return run_sample_check("pie", check_pie)
 
 
 if __name__ == "__main__":

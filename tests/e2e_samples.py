@@ -102,6 +102,23 @@ class Runner:
                     yield name, int(protocol), ["--seed", seed, *options]
 
 
+
+def run_sample_check(label, check):
+    """The main of a per-sample check script: its arguments as e2e_samples.py takes them,
+    then check(runner, session) on the one sample named; exit status 1 on a failure."""
+    parser = argparse.ArgumentParser()
+    for option in ("--cli", "--gen", "--program-dir", "--samples", "--work"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--with-journal", action="store_true")
+    parser.add_argument("file")
+    args = parser.parse_args()
+    try:
+        check(Runner(args), os.path.join(args.samples, args.file))
+    except Failure as failure:
+        print(f"FAILED {label} {args.file}: {failure}", file=sys.stderr)
+        return 1
+    return 0
+
 def load_facts(path):
     with open(path, encoding="utf-8") as f:
         return json.load(f)

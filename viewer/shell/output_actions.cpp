@@ -17,6 +17,7 @@
 #include <set>
 
 #include "frame_journal.h"
+#include "graph_page_controller.h"
 #include "graph_sheet.h"
 #include "journal_report.h"
 #include "main_window.h"
@@ -192,7 +193,9 @@ std::vector<int> TOutputActions::SetupSelection() const {
 }
 
 std::vector<QCustomPlot*> TOutputActions::ShownCharts(int page) const {
-  // The charts shown on the page, top to bottom; none when none holds a point.
+  // The charts shown on the page, top to bottom; none when none holds a point. Graph pages
+  // still waiting for their fill after an open are filled first.
+  window_.Graphs()->FinishFills();
   QWidget* widget = window_.PageControl()->widget(page);
   std::vector<QCustomPlot*> charts;
   bool data = false;
