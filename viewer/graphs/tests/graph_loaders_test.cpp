@@ -198,6 +198,41 @@ TEST(ParsingGraphicArchive, RangesPerSlotAndSharedSamples) {
   EXPECT_TRUE(std::isnan(ctx.slGraph.Object(0)->GetValue(2)));
 }
 
+// Channels that list the moments in another order, leave some out or add new ones still
+// fill the one sample of each moment.
+TEST(ParsingGraphicArchive, ChannelsInAnyOrderShareTheSamples) {
+  SessionContext ctx;
+  auto at = [](float v, int minute) { return ArchiveRecord(v, 8, minute, 0, 2, 3, 24); };
+  ASSERT_TRUE(ParsingGraphicArchive(ctx, 1, 1, Join({at(1, 0), at(2, 1), at(3, 2)}), 0));
+  ASSERT_TRUE(
+      ParsingGraphicArchive(ctx, 2, 1, Join({at(13, 2), at(11, 0), at(14, 3), at(12, 1)}), 0));
+  ASSERT_TRUE(ParsingGraphicArchive(ctx, 3, 1, Join({at(21, 0), at(23, 2), at(24, 3)}), 0));
+  ASSERT_TRUE(ParsingGraphicArchive(ctx, 4, 1, Join({at(31, 0), at(32, 1), at(32.5f, 1)}), 0));
+  ASSERT_EQ(ctx.slGraph.Count(), 4);
+  struct Row {
+    float slot1, slot2, slot3, slot4;
+  } rows[] = {{1, 11, 21, 31}, {2, 12, NAN, 32.5f}, {3, 13, 23, NAN}, {NAN, 14, 24, NAN}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ctx.slGraph.Key(i).Text(), "2024.03.02 08:0" + std::to_string(i) + ":00.000");
+    const float want[4] = {rows[i].slot1, rows[i].slot2, rows[i].slot3, rows[i].slot4};
+    for (int slot = 1; slot <= 4; ++slot) {
+      const float v = ctx.slGraph.Object(i)->GetValue(slot);
+      if (std::isnan(want[slot - 1])) {
+        EXPECT_TRUE(std::isnan(v)) << slot;
+      } else {
+        EXPECT_EQ(v, want[slot - 1]) << slot;
+      }
+    }
+  }
+  // A list changed between loaders is indexed again: its samples are found, not doubled.
+  ctx.slGraph.Clear();
+  ASSERT_TRUE(ParsingGraphicArchive(ctx, 1, 1, Join({at(1, 0), at(2, 1)}), 0));
+  ASSERT_TRUE(ParsingGraphicArchive(ctx, 2, 1, Join({at(11, 0), at(12, 1)}), 0));
+  ASSERT_EQ(ctx.slGraph.Count(), 2);
+  EXPECT_EQ(ctx.slGraph.Object(1)->GetValue(2), 12.0f);
+}
+
 Bytes HourValue(std::initializer_list<std::pair<uint8_t, float>> records) {
   Bytes b;
   for (const auto& [flag, v] : records) {
