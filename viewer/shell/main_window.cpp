@@ -279,7 +279,7 @@ void TFM::BuildPages() {
       pageControl_, statusPanel_,
       [this](const QString& text, const QString& caption) { ShowMessage(text, caption); },
       [this](const char* name) { return Action(name); });
-  new TJournalGraphLink(engine_.ctx, frameJournal_, graphs_, pageControl_);
+  link_ = new TJournalGraphLink(engine_.ctx, frameJournal_, graphs_, pageControl_);
 }
 
 void TFM::SetPageVisible(int page, bool visible) {
@@ -843,9 +843,23 @@ bool TFM::SaveScreenshots(const QString& folder) {
   // The custom graph of the archive page at Debug 0 and 1.
   if (pageControl_->isTabVisible(kPageGraphArchive)) {
     pageControl_->setCurrentIndex(kPageGraphArchive);
-    SaveCustomGraphScreenshots(engine_.ctx, *graphs_->CustomGraphBox(),
-                               *graphs_->View(graphs::TGraphPage::Archive),
-                               [this] { graphs_->CustomGraphChosen(); }, shot);
+    SaveCustomGraphScreenshots(
+        engine_.ctx, *graphs_->CustomGraphBox(), *graphs_->View(graphs::TGraphPage::Archive),
+        [this] { graphs_->CustomGraphChosen(); }, shot);
+  }
+  // A marked event of the graph page as the graphs' cursor line (Ctrl+G from the journal).
+  for (int page : {kPageGraph5, kPageGraphArchive}) {
+    if (!pageControl_->isTabVisible(page)) continue;
+    const std::vector<graphs::TMark>& marks = graphs_->ViewAt(page)->Model().Marks;
+    if (marks.empty()) break;
+    const TEventData* event =
+        engine_.ctx.Journal.GetEvent(static_cast<int>(marks[marks.size() / 2].JournalIndex));
+    pageControl_->setCurrentIndex(kPageJournal);
+    if (event && frameJournal_->SelectRecord(event)) {
+      link_->GoToGraphs();
+      if (pageControl_->currentIndex() == page) shot(QStringLiteral("graphs_linked"));
+    }
+    break;
   }
   pageControl_->setCurrentIndex(kPageJournal);
   // The about box as the user sees it.

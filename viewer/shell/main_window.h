@@ -30,6 +30,7 @@ class TPiePage;
 class TDiagnosticModel;
 class TOutputActions;
 class TGraphPageController;
+class TJournalGraphLink;
 
 // Page indexes, which the actions switch on.
 enum TPage {
@@ -69,8 +70,8 @@ class TFM : public QMainWindow {
   void SetMessageBox(TMessageBox box) { messageBox_ = std::move(box); }
   void SetPultexPath(const QString& path);
   // Saves the pages to PNG files in folder (the journal in its three modes, setups,
-  // alarms, trace, the graph pages the session shows, the about box); used to look at the window without a display. Nothing is saved while
-  // a session is being opened (false).
+  // alarms, trace, the graph pages the session shows, the about box); used to look at the window
+  // without a display. Nothing is saved while a session is being opened (false).
   bool SaveScreenshots(const QString& folder);
 
   TEngine& Engine() { return engine_; }
@@ -167,6 +168,7 @@ class TFM : public QMainWindow {
   TAlarmPage* alarmPage_ = nullptr;
   TPiePage* piePage_ = nullptr;
   TGraphPageController* graphs_ = nullptr;
+  TJournalGraphLink* link_ = nullptr;
   TDiagnosticModel* unpacked_ = nullptr;
   TDiagnosticModel* wrap_ = nullptr;
   QLabel* statusPanel_ = nullptr;
