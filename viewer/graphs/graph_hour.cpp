@@ -29,8 +29,7 @@ void TGraphHour::Clear() {
   items_.fill(THourSample{});
 }
 
-bool TGraphHour::SetWindow(TDateTime time) {
-  if (!std::isfinite(time) || std::fabs(time) > 3e6) return false;
+TReadoutDay ReadoutDay(TDateTime time, int64_t lastSlotMs) {
   const int64_t ms = std::llround(time * double(kMsPerDay));
   int64_t day = ms / kMsPerDay, f = ms % kMsPerDay;
   if (f < 0) {
@@ -39,10 +38,16 @@ bool TGraphHour::SetWindow(TDateTime time) {
   }
   if (f <= 3 * 60000) {
     --day;
-    f = 23 * kMsPerHour;
+    f = lastSlotMs;
   }
-  endMs_ = day * kMsPerDay + f + kMsPerHour;
-  currentMs_ = day * kMsPerDay + kMsPerHour;
+  return {day * kMsPerDay, f};
+}
+
+bool TGraphHour::SetWindow(TDateTime time) {
+  if (!std::isfinite(time) || std::fabs(time) > 3e6) return false;
+  const TReadoutDay r = ReadoutDay(time, 23 * kMsPerHour);
+  endMs_ = r.DayMs + r.TimeMs + kMsPerHour;
+  currentMs_ = r.DayMs + kMsPerHour;
   return true;
 }
 

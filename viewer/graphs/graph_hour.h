@@ -14,6 +14,15 @@ class SessionContext;
 
 namespace kalmet::graphs {
 
+// Where the samples of a read-out end: the day of the read-out and the time into it, both in
+// milliseconds. A read-out in the first three minutes after midnight holds the whole day
+// before, up to `lastSlotMs` into it. `time` must be finite.
+struct TReadoutDay {
+  int64_t DayMs = 0;   // the day's midnight
+  int64_t TimeMs = 0;  // the time into that day
+};
+TReadoutDay ReadoutDay(TDateTime time, int64_t lastSlotMs);
+
 struct THourSample {
   TDateTime DateTime = 0;
   float Value = 0;  // 0 when the stored value was outside [0, 200] or not a number

@@ -65,18 +65,9 @@ bool Graphic5(SessionContext& ctx, int kind, int quality, std::span<const uint8_
   try {
     // The day of the read-out and the end of its data; a read-out in the first three
     // minutes after midnight holds the whole day before.
-    const int64_t ms = std::llround(time * double(kMsPerDay));
-    int64_t day = ms / kMsPerDay, f = ms % kMsPerDay;
-    if (f < 0) {
-      f += kMsPerDay;
-      --day;
-    }
-    if (f <= 3 * 60000) {
-      --day;
-      f = 23 * 3600000 + 55 * 60000;
-    }
-    const int64_t end = day * kMsPerDay + f + kFiveMinutes;
-    int64_t cur = day * kMsPerDay + kFiveMinutes;
+    const TReadoutDay r = ReadoutDay(time, 23 * 3600000 + 55 * 60000);
+    const int64_t end = r.DayMs + r.TimeMs + kFiveMinutes;
+    int64_t cur = r.DayMs + kFiveMinutes;
     TGraphStore& store = GraphStore(ctx);
     for (int i = 0; i < kFiveRecords; ++i) {
       ctx.Host.Pump();
