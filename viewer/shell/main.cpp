@@ -17,9 +17,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalmet"));
   QApplication::setApplicationVersion(QStringLiteral(KALMET_VERSION));
-  // The installed desktop entry and icon (kalmet.desktop, hicolor "kalmet").
+  // The installed desktop entry and icon (kalmet.desktop, hicolor "kalmet"); the built-in
+  // copy of the icon where the theme has none.
   QGuiApplication::setDesktopFileName(QStringLiteral("kalmet"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalmet")));
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("kalmet"), QIcon(QStringLiteral(":/kalmet.svg"))));
   kalmet::shell::InstallQtTranslations(QApplication::applicationDirPath());
 
   QStringList args = QApplication::arguments();
