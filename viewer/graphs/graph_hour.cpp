@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "journal/journal01_helpers.h"
 #include "session/file_log.h"
 
 namespace kalmet::graphs {
@@ -15,12 +16,6 @@ constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kMsPerHour = 3600000;
 constexpr int kRecordSize = 6;
 constexpr int kRecords = 24;
-
-float ReadSingle(std::span<const uint8_t> data, size_t at) {
-  uint32_t bits = 0;
-  for (int k = 3; k >= 0; --k) bits = bits << 8 | data[at + size_t(k)];
-  return std::bit_cast<float>(bits);
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphs/graph_store.h"
+#include "journal/journal01_helpers.h"
 #include "session/conversions.h"
 #include "session/file_log.h"
 #include "session/session_context.h"
@@ -22,12 +23,6 @@ constexpr int kArchiveRecordSize = 10;
 
 // The NaN the loaders store for a value out of range (bits 0xFFC00000).
 const float kBadValue = std::bit_cast<float>(0xFFC00000u);
-
-float ReadSingle(std::span<const uint8_t> data, size_t at) {
-  uint32_t bits = 0;
-  for (int k = 3; k >= 0; --k) bits = bits << 8 | data[at + size_t(k)];
-  return std::bit_cast<float>(bits);
-}
 
 void ReportParseError(SessionContext& ctx) {
   ctx.Host.Report("Ошибка при разборе данных.", "Ошибка");

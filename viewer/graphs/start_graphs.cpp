@@ -7,18 +7,13 @@
 #include <exception>
 #include <string>
 
+#include "journal/journal01_helpers.h"
 #include "session/conversions.h"
 #include "session/file_log.h"
 #include "session/session_context.h"
 
 namespace kalmet::graphs {
 namespace {
-
-float ReadSingle(std::span<const uint8_t> data, size_t at) {
-  uint32_t bits = 0;
-  for (int k = 3; k >= 0; --k) bits = bits << 8 | data[at + size_t(k)];
-  return std::bit_cast<float>(bits);
-}
 
 // Two start times 1 ms or more apart.
 bool Differ(TDateTime a, TDateTime b) {

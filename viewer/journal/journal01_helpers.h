@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,13 @@ uint32_t ReadLE(std::span<const uint8_t> bytes, size_t pos, size_t n);
 inline uint32_t RawWord(const std::array<uint8_t, 4>& raw) {
   return static_cast<uint32_t>(raw[0]) | static_cast<uint32_t>(raw[1]) << 8 |
          static_cast<uint32_t>(raw[2]) << 16 | static_cast<uint32_t>(raw[3]) << 24;
+}
+
+// The little-endian single-precision number at pos; the caller has checked that its four
+// bytes lie within `bytes` (inline: the graph loaders read millions of them).
+inline float ReadSingle(std::span<const uint8_t> bytes, size_t pos) {
+  return std::bit_cast<float>(
+      RawWord({bytes[pos], bytes[pos + 1], bytes[pos + 2], bytes[pos + 3]}));
 }
 
 inline std::array<uint8_t, 4> RawBytes(uint32_t word) {
