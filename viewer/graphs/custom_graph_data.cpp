@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "dictionaries/dictionaries.h"
+#include "journal/journal01_helpers.h"
 #include "session/conversions.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
@@ -40,10 +41,6 @@ const TExData* FindExData(const TEventData& record, uint32_t number) {
     if (ex.Num == number) return &ex;
   }
   return nullptr;
-}
-
-uint32_t RawWord(const std::array<uint8_t, 4>& raw) {
-  return uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
 }
 
 double SystemNow() {
