@@ -88,25 +88,31 @@ void TCustomGraphData::Show(const TCustomGraph* graph, TCustomSeries& series) {
   series_ = nullptr;
 }
 
+template <class Visit>
+bool TCustomGraphData::ScanCode(uint32_t code, Visit&& visit) {
+  const TJournalCollection& journal = ctx_.Journal;
+  const int n = journal.Count();
+  for (int i = 0; i < n; ++i) {
+    if (i % kProgressStep == 0) Report(i, n);
+    ctx_.Host.Pump();
+    const TEventData* record = journal.GetEvent(i);
+    if (record && record->Code == code && !visit(i, *record)) return true;
+  }
+  return false;
+}
+
 bool TCustomGraphData::SeekVariant() {
   try {
-    const TJournalCollection& journal = ctx_.Journal;
-    const int n = journal.Count();
     for (int v = 0; v < graph_->Variants.Count(); ++v) {
       const TCustomVariant* variant = graph_->Variants.Object(v);
       if (!variant) continue;
       for (int r = 0; r < variant->Events.Count(); ++r) {
         const TCustomEvent* rule = variant->Events.Object(r);
         if (!rule) continue;
-        const uint32_t code = static_cast<uint32_t>(rule->Code);
-        for (int i = 0; i < n; ++i) {
-          if (i % kProgressStep == 0) Report(i, n);
-          ctx_.Host.Pump();
-          const TEventData* record = journal.GetEvent(i);
-          if (record && record->Code == code) {
-            variant_ = variant;
-            return true;
-          }
+        if (ScanCode(static_cast<uint32_t>(rule->Code),
+                     [](int, const TEventData&) { return false; })) {
+          variant_ = variant;
+          return true;
         }
       }
     }
@@ -123,19 +129,16 @@ bool TCustomGraphData::Fill() {
     for (int r = 0; r < variant_->Events.Count(); ++r) {
       const TCustomEvent* rule = variant_->Events.Object(r);
       if (!rule) continue;
-      const uint32_t code = static_cast<uint32_t>(rule->Code);
-      for (int i = 0; i < n; ++i) {
-        if (i % kProgressStep == 0) Report(i, n);
-        ctx_.Host.Pump();
-        const TEventData* record = journal.GetEvent(i);
-        if (!record || record->Code != code || !CheckSelect(*rule, *record)) continue;
+      ScanCode(static_cast<uint32_t>(rule->Code), [&](int i, const TEventData& record) {
+        if (!CheckSelect(*rule, record)) return true;
         TCustomData point;
-        point.Time = record->DateTime;
+        point.Time = record.DateTime;
         point.KeyTime = KeyTime(journal.GetKey(i));
-        point.After = GetValue(*rule, *record, false);
-        point.Before = GetValue(*rule, *record, true);
+        point.After = GetValue(*rule, record, false);
+        point.Before = GetValue(*rule, record, true);
         points_.emplace_back(journal.GetKey(i), point);
-      }
+        return true;
+      });
     }
     Report(n, n);
   } catch (const std::exception& e) {

@@ -83,6 +83,10 @@ class TCustomGraphData {
   bool HasPoint(TEventKey key) const;
   void SortPoints();
   void Report(int64_t done, int64_t total) const;
+  // Walks the journal in order with progress and pumping, calling visit(index, record) for
+  // each record of `code` until it returns false; true when a visit stopped the walk.
+  template <class Visit>
+  bool ScanCode(uint32_t code, Visit&& visit);
 
   const SessionContext& ctx_;
   const TDictionaries& dicts_;
