@@ -26,6 +26,7 @@
 #include "graphs/graph_window.h"
 #include "journal/journal_rows.h"
 #include "main_window.h"
+#include "program_folder.h"
 
 namespace fs = std::filesystem;
 using namespace kalmet;
@@ -46,18 +47,12 @@ QString Sample(const char* name) {
 // A window started on a copy of the program folder, its message boxes recorded.
 struct Window {
   Window() {
-    for (const auto& e : fs::directory_iterator(ProgramDir().toStdString())) {
-      if (e.path().extension() == ".so" || e.path().filename() == "Dictionary") {
-        fs::copy(e.path(), fs::path(dir.path().toStdString()) / e.path().filename(),
-                 fs::copy_options::recursive);
-      }
-    }
     fm.SetMessageBox([this](const QString& text, const QString& caption) {
       boxes << caption + QLatin1Char('|') + text;
     });
     fm.resize(1200, 800);
     fm.show();
-    started = fm.Start(dir.path());
+    started = fm.Start(folder.QPath());
   }
   void Open(const char* sample) {
     fm.OpenSession(Sample(sample));
@@ -66,7 +61,7 @@ struct Window {
   TGraphPageView* View(TGraphPage page) { return fm.Graphs()->View(page); }
   void Run(const char* action) { fm.Action(action)->trigger(); }
 
-  QTemporaryDir dir;
+  ProgramFolder folder;
   TFM fm;
   bool started = false;
   QStringList boxes;
@@ -153,7 +148,7 @@ class GraphPagesTest : public QObject {
       QProcess cli;
       cli.start(ProgramDir() + QStringLiteral("/kalmet-cli"),
                 {QStringLiteral("graphs"), Sample(c.file), QStringLiteral("--page"),
-                 QString::fromLatin1(c.name), QStringLiteral("--program-dir"), w.dir.path()});
+                 QString::fromLatin1(c.name), QStringLiteral("--program-dir"), w.folder.QPath()});
       QVERIFY(cli.waitForFinished(60000));
       QCOMPARE(cli.exitCode(), 0);
       QStringList shown;

@@ -17,6 +17,7 @@
 #include "frame_journal.h"
 #include "main_window.h"
 #include "print_preview.h"
+#include "program_folder.h"
 #include "setup_pages.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ namespace {
 const QString kSample = QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.xml");
 
 struct Window {
-  QTemporaryDir dir;
+  ProgramFolder folder;
   std::unique_ptr<TFM> w;
   QStringList boxes;
   QStringList asked;
@@ -36,15 +37,6 @@ struct Window {
   QString answer;
 
   Window() {
-    const fs::path source =
-        qEnvironmentVariable("KALMET_PROGRAM_DIR", KALMET_PROGRAM_DIR).toStdString();
-    for (const auto& entry : fs::directory_iterator(source)) {
-      const fs::path name = entry.path().filename();
-      if (entry.path().extension() == ".so" || name == "Dictionary") {
-        fs::copy(entry.path(), fs::path(dir.path().toStdString()) / name,
-                 fs::copy_options::recursive);
-      }
-    }
     w = std::make_unique<TFM>();
     w->SetMessageBox([this](const QString& text, const QString&) { boxes << text; });
     w->Output()->AskSaveName = [this](const QString& proposed) {
@@ -57,7 +49,7 @@ struct Window {
     };
   }
   bool Open(const QString& file) {
-    if (!w->Start(dir.path())) return false;
+    if (!w->Start(folder.QPath())) return false;
     w->OpenSession(file);
     // An open shows the session's graph page; the actions here work on the journal.
     w->PageControl()->setCurrentIndex(kPageJournal);
@@ -97,7 +89,7 @@ void OutputActionsTest::ExcelWritesTheJournalAsShownAndOpensIt() {
   t.w->FrameJournal()->SetMode(TJournalMode::kStops);
   const TJournalRows& rows = t.w->FrameJournal()->Model().Rows();
   QVERIFY(rows.Count() > 1);
-  t.answer = t.dir.filePath(QStringLiteral("journal"));  // the extension is added
+  t.answer = t.folder.FilePath(QStringLiteral("journal"));  // the extension is added
   t.w->Action("acExcel")->trigger();
   QCOMPARE(t.boxes, QStringList());
   QCOMPARE(t.asked.size(), 1);
@@ -122,7 +114,7 @@ void OutputActionsTest::ExcelWritesTheActiveSetupTab() {
   t.w->Setups()->setCurrentIndex(2);
   const TSetup* page = t.w->Setups()->GridModel(2).Page();
   QVERIFY(page);
-  t.answer = t.dir.filePath(QStringLiteral("setups.xlsx"));
+  t.answer = t.folder.FilePath(QStringLiteral("setups.xlsx"));
   t.w->Action("acExcel")->trigger();
   QCOMPARE(t.boxes, QStringList());
   QVERIFY(t.asked[0].endsWith(QStringLiteral(" - Уставки - ") +
@@ -135,7 +127,7 @@ void OutputActionsTest::ExcelWritesTheActiveSetupTab() {
 void OutputActionsTest::ExcelFailureSaysSoAndLeavesNothing() {
   Window t;
   QVERIFY(t.Open(kSample));
-  t.answer = t.dir.filePath(QStringLiteral("no/such/folder/j.xlsx"));
+  t.answer = t.folder.FilePath(QStringLiteral("no/such/folder/j.xlsx"));
   t.w->Action("acExcel")->trigger();
   QCOMPARE(t.boxes.size(), 1);
   QVERIFY2(t.boxes[0].contains(QStringLiteral("Не удалось записать файл")) &&
@@ -151,7 +143,7 @@ void OutputActionsTest::ExcelFailureSaysSoAndLeavesNothing() {
 
 void OutputActionsTest::PrintShowsThePreviewOrSaysWhyNot() {
   Window t;
-  QVERIFY(t.w->Start(t.dir.path()));
+  QVERIFY(t.w->Start(t.folder.QPath()));
   // The graph pages lay out their charts when shown.
   t.w->show();
   int previews = 0, pages = 0;

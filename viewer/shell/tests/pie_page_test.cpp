@@ -15,6 +15,7 @@
 #include "engine.h"
 #include "main_window.h"
 #include "pie_chart.h"
+#include "program_folder.h"
 
 namespace fs = std::filesystem;
 using namespace kalmet;
@@ -22,26 +23,6 @@ using namespace kalmet::shell;
 using graphs::TPieKind;
 
 namespace {
-
-// A program folder of its own (libraries, dictionaries), so the settings land there.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    const fs::path source =
-        qEnvironmentVariable("KALMET_PROGRAM_DIR", KALMET_PROGRAM_DIR).toStdString();
-    for (const auto& entry : fs::directory_iterator(source)) {
-      const fs::path name = entry.path().filename();
-      if (entry.path().extension() == ".so" || name == "Dictionary") {
-        fs::copy(entry.path(), fs::path(dir_.path().toStdString()) / name,
-                 fs::copy_options::recursive);
-      }
-    }
-  }
-  QString Path() const { return dir_.path(); }
-
- private:
-  QTemporaryDir dir_;
-};
 
 QString Sample(const char* name) {
   return QStringLiteral(KALMET_SOURCE_DIR "/samples/") + name;
@@ -70,7 +51,7 @@ void PiePageTest::FilledAfterAnOpenInTheChosenKind() {
   TFM w;
   QStringList boxes;
   w.SetMessageBox([&boxes](const QString& text, const QString&) { boxes << text; });
-  QVERIFY(w.Start(folder.Path()));
+  QVERIFY(w.Start(folder.QPath()));
   TPiePage& page = *w.Pie();
   QCOMPARE(w.PageControl()->tabText(kPagePie), QStringLiteral("Диаграмма"));
   QCOMPARE(page.Kind(), TPieKind::Work);
@@ -100,7 +81,7 @@ void PiePageTest::FilledAfterAnOpenInTheChosenKind() {
            graphs::FillPie(TPieKind::Stops, ctx, w.Engine().dicts).Slices.size());
 
   // A failed open leaves nothing of the last session: no slices, no title.
-  const QString missing = folder.Path() + "/nothing.xml";
+  const QString missing = folder.QPath() + "/nothing.xml";
   w.OpenSession(missing);
   QCOMPARE(boxes.size(), 1);
   QVERIFY(page.Chart()->Data().Slices.empty());

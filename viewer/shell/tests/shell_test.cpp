@@ -37,6 +37,7 @@
 #include "journal/journal_rows.h"
 #include "main_window.h"
 #include "marnel/codec/journal_writer.h"
+#include "program_folder.h"
 #include "qt_translations.h"
 #include "session/cp1251.h"
 #include "session/date_time.h"
@@ -50,34 +51,6 @@ using namespace kalmet;
 using namespace kalmet::shell;
 
 namespace {
-
-// A copy of the program folder (libraries and dictionaries), so that a test may break
-// it and the settings file lands in a folder of its own.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    const fs::path source =
-        qEnvironmentVariable("KALMET_PROGRAM_DIR", KALMET_PROGRAM_DIR).toStdString();
-    for (const auto& entry : fs::directory_iterator(source)) {
-      const fs::path name = entry.path().filename();
-      if (entry.path().extension() == ".so" || name == "Dictionary") {
-        fs::copy(entry.path(), Path() / name, fs::copy_options::recursive);
-      }
-    }
-  }
-  fs::path Path() const { return dir_.path().toStdString(); }
-  QString QPath() const { return dir_.path(); }
-  void Remove(const char* relative) const { fs::remove_all(Path() / relative); }
-  QString Write(const std::string& name, const std::string& bytes) const {
-    const fs::path p = Path() / "sessions" / name;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return QString::fromStdString(p.string());
-  }
-
- private:
-  QTemporaryDir dir_;
-};
 
 struct Boxes {
   QStringList texts;
