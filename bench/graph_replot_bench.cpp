@@ -111,38 +111,48 @@ void BM_FirstPaintAfterFill(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPaintAfterFill)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ReplotAfterPageStep(benchmark::State& state) {
-  auto view = MakeView(false);
-  view->Period(1440);
+// The timed operations, shared by the synthetic page and the simulator session's page.
+void PageSteps(benchmark::State& state, TGraphPageView& view) {
+  view.Period(1440);
   int n = 0;
   for (auto _ : state) {
     if (++n % 20 == 0)
-      view->First();
+      view.First();
     else
-      view->Next();
-    ReplotAll(*view);
+      view.Next();
+    ReplotAll(view);
   }
+}
+
+void ZoomSteps(benchmark::State& state, TGraphPageView& view) {
+  const TXRange full = view.Window();
+  int n = 0;
+  for (auto _ : state) {
+    const double from = full.Min + full.Width() * (n++ % 10) / 20.0;
+    view.Zoom(view.BottomChart(), {from, from + full.Width() / 4});
+    ReplotAll(view);
+  }
+}
+
+void WholeRangeSteps(benchmark::State& state, TGraphPageView& view) {
+  for (auto _ : state) {
+    view.UndoZoom();
+    ReplotAll(view);
+  }
+}
+
+void BM_ReplotAfterPageStep(benchmark::State& state) {
+  PageSteps(state, *MakeView(false));
 }
 BENCHMARK(BM_ReplotAfterPageStep)->Unit(benchmark::kMillisecond);
 
 void BM_ReplotAfterZoom(benchmark::State& state) {
-  auto view = MakeView(false);
-  const TXRange full = view->Window();
-  int n = 0;
-  for (auto _ : state) {
-    const double from = full.Min + full.Width() * (n++ % 10) / 20.0;
-    view->Zoom(view->BottomChart(), {from, from + full.Width() / 4});
-    ReplotAll(*view);
-  }
+  ZoomSteps(state, *MakeView(false));
 }
 BENCHMARK(BM_ReplotAfterZoom)->Unit(benchmark::kMillisecond);
 
 void BM_ReplotWholeRange(benchmark::State& state) {
-  auto view = MakeView(false);
-  for (auto _ : state) {
-    view->UndoZoom();
-    ReplotAll(*view);
-  }
+  WholeRangeSteps(state, *MakeView(false));
 }
 BENCHMARK(BM_ReplotWholeRange)->Unit(benchmark::kMillisecond);
 
@@ -206,39 +216,19 @@ BENCHMARK(BM_SimulatorFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SimulatorPageStep(benchmark::State& state) {
   if (SimulatorPage().Charts.empty()) return state.SkipWithError("no simulator session");
-  auto view = SimulatorView();
-  view->Period(1440);
-  int n = 0;
-  for (auto _ : state) {
-    if (++n % 20 == 0)
-      view->First();
-    else
-      view->Next();
-    ReplotAll(*view);
-  }
+  PageSteps(state, *SimulatorView());
 }
 BENCHMARK(BM_SimulatorPageStep)->Unit(benchmark::kMillisecond);
 
 void BM_SimulatorZoom(benchmark::State& state) {
   if (SimulatorPage().Charts.empty()) return state.SkipWithError("no simulator session");
-  auto view = SimulatorView();
-  const TXRange full = view->Window();
-  int n = 0;
-  for (auto _ : state) {
-    const double from = full.Min + full.Width() * (n++ % 10) / 20.0;
-    view->Zoom(view->BottomChart(), {from, from + full.Width() / 4});
-    ReplotAll(*view);
-  }
+  ZoomSteps(state, *SimulatorView());
 }
 BENCHMARK(BM_SimulatorZoom)->Unit(benchmark::kMillisecond);
 
 void BM_SimulatorWholeRange(benchmark::State& state) {
   if (SimulatorPage().Charts.empty()) return state.SkipWithError("no simulator session");
-  auto view = SimulatorView();
-  for (auto _ : state) {
-    view->UndoZoom();
-    ReplotAll(*view);
-  }
+  WholeRangeSteps(state, *SimulatorView());
 }
 BENCHMARK(BM_SimulatorWholeRange)->Unit(benchmark::kMillisecond);
 
