@@ -289,12 +289,14 @@ void TGraphPageController::FillPage(TGraphPage page) {
     options.FragmentTo = ctx.sFragmentTo;
     options.StartRecord = page == TGraphPage::Start ? startRecord_ : 0;
     if (page == TGraphPage::Archive && customBox_) options.CustomName = customBox_->ChosenName();
-    const graphs::TPageModel model = graphs::FillGraphPage(ctx, engine_.dicts, page, options);
-    view->SetModel(model);
+    graphs::TPageModel model = graphs::FillGraphPage(ctx, engine_.dicts, page, options);
+    const int startCurrent = model.StartCurrent;
+    const double startTime = model.StartTime;
+    // The page takes the series over; a million points are not copied again.
+    view->SetModel(std::move(model));
     if (page == TGraphPage::Start) {
-      startRecord_ = model.StartCurrent;
-      view->SetTitleText(model.StartCurrent > 0 ? TGraphPageView::DateTimeText(model.StartTime)
-                                                : QString());
+      startRecord_ = startCurrent;
+      view->SetTitleText(startCurrent > 0 ? TGraphPageView::DateTimeText(startTime) : QString());
       UpdateStartActions();
     }
     if (page == TGraphPage::Archive) {

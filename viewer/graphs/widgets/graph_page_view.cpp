@@ -472,7 +472,7 @@ void TGraphPageView::Clear() {
   }
   empty.Marks.clear();
   empty.Bars.clear();
-  SetModel(empty);
+  SetModel(std::move(empty));
 }
 
 TXRange TGraphPageView::Window() const {
