@@ -3,9 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -197,7 +197,13 @@ TEST_F(TrelboLibrary, WriteThenReadBack) {
   int16_t error = 99;
   ASSERT_EQ(create(bytes, 65535, &error), TRELBO_OK);
   std::vector<Record> written;
-  const uint32_t before = uint32_t(std::time(nullptr));
+  // The wall clock the library stamps with: time() reads a coarser clock that may still show
+  // the previous second just after the library's stamp.
+  const auto now = [] {
+    using namespace std::chrono;
+    return uint32_t(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+  };
+  const uint32_t before = now();
   for (uint32_t length : {0u, 4u, 5u, 18u, 19u, 300u}) {
     std::vector<uint8_t> data = dataOf(length, length);
     uint32_t label[2] = {};
@@ -206,7 +212,7 @@ TEST_F(TrelboLibrary, WriteThenReadBack) {
     EXPECT_EQ(error, TRELBO_ERROR_NONE);
     written.push_back({{label[0], label[1]}, uint16_t(0x200 + length), data});
   }
-  const uint32_t after = uint32_t(std::time(nullptr));
+  const uint32_t after = now();
   for (size_t i = 0; i < written.size(); ++i) {
     EXPECT_GE(written[i].label.high, before);
     EXPECT_LE(written[i].label.high, after);
