@@ -541,8 +541,8 @@ TPageModel CommonLayout() {
   TChart chart;
   chart.Name = PageInfo(TGraphPage::Common).Charts[0].Name;
   for (int v = 1; v <= kMeasurementValues; ++v) {
-    TSeries s = DataSeries("SeriesCommon" + std::to_string(v),
-                           MeasurementValues()[size_t(v - 1)].Title, 0);
+    TSeries s =
+        DataSeries("SeriesCommon" + std::to_string(v), MeasurementValues()[size_t(v - 1)].Title, 0);
     // The series start hidden; the pipeline then checks Uab, Ubc and Uca.
     s.Active = v <= 3;
     chart.Series.push_back(std::move(s));

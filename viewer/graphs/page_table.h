@@ -65,14 +65,14 @@ struct TPageActions {
 };
 
 struct TPageInfo {
-  TPage Index;
-  const char* Name;      // on the command line ("journal", "five", ...); null: none
-  const char* Caption;   // of the tab
-  const char* Document;  // what a printed or exported document of the page is named after
-  TShowRule Shown;
-  std::optional<TPageActions> Actions;  // none: the page changes no action
+  TPage Index = kPageJournal;
+  const char* Name = nullptr;      // on the command line ("journal", "five", ...); null: none
+  const char* Caption = nullptr;   // of the tab
+  const char* Document = nullptr;  // what a printed or exported document of it is named after
+  TShowRule Shown = TShowRule::Always;
+  std::optional<TPageActions> Actions = std::nullopt;  // none: the page changes no action
   // Graph pages only.
-  std::optional<TGraphPage> Graph;
+  std::optional<TGraphPage> Graph = std::nullopt;
   const char* PrintTitle = nullptr;  // the header title of its printed sheet
   const char* FillStatus = nullptr;  // the status text while it is filled
   std::span<const TChartInfo> Charts = {};

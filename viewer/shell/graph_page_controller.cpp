@@ -290,8 +290,7 @@ void TGraphPageController::FillPage(TGraphPage page) {
 }
 
 void TGraphPageController::CustomGraphChosen() {
-  if (!graphs::PageShown(engine_.ctx, TGraphPage::Archive) ||
-      !filled_[Slot(TGraphPage::Archive)]) {
+  if (!graphs::PageShown(engine_.ctx, TGraphPage::Archive) || !filled_[Slot(TGraphPage::Archive)]) {
     return;
   }
   customBox_->setEnabled(false);

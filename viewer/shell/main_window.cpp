@@ -247,9 +247,9 @@ void TFM::BuildPages() {
 
   // The pages in index order, under the captions of the page table; a page shown by the
   // session or by a switch stays hidden until the start-up or an open shows it.
-  QWidget* const others[kPageCount] = {
-      frameJournal_, nullptr,    nullptr,    nullptr,  piePage_, nullptr,
-      pcSetups_,     frameTrace_, alarmPage_, unpackedView, wrapView, nullptr};
+  QWidget* const others[kPageCount] = {frameJournal_, nullptr,      nullptr,   nullptr,
+                                       piePage_,      nullptr,      pcSetups_, frameTrace_,
+                                       alarmPage_,    unpackedView, wrapView,  nullptr};
   for (const graphs::TPageInfo& p : graphs::Pages()) {
     QWidget* widget = p.Graph ? graphs_->View(*p.Graph) : others[p.Index];
     pageControl_->addTab(widget, QString::fromUtf8(p.Caption));
@@ -609,8 +609,8 @@ void TFM::PageControlChange() {
   // Nothing to print, export, page or refill until a session is open (also after a failed
   // open); then the page decides.
   const bool session = engine_.SessionOpen() && !loading_;
-  for (const char* a : {"acGraphPageFirst", "acGraphPagePrev", "acGraphPageNext",
-                        "acGraphPageLast", "acGraphUnzoom", "acGraphUpDown", "acGraphLeftRight"}) {
+  for (const char* a : {"acGraphPageFirst", "acGraphPagePrev", "acGraphPageNext", "acGraphPageLast",
+                        "acGraphUnzoom", "acGraphUpDown", "acGraphLeftRight"}) {
     Action(a)->setEnabled(session);
   }
   const int index = pageControl_->currentIndex();
@@ -820,9 +820,9 @@ bool TFM::SaveScreenshots(const QString& folder) {
     const int page = graphs::PageInfo(*period).Index;
     const std::vector<graphs::TMark>& marks = graphs_->View(*period)->Model().Marks;
     const TEventData* event =
-        marks.empty() ? nullptr
-                      : engine_.ctx.Journal.GetEvent(
-                            static_cast<int>(marks[marks.size() / 2].JournalIndex));
+        marks.empty()
+            ? nullptr
+            : engine_.ctx.Journal.GetEvent(static_cast<int>(marks[marks.size() / 2].JournalIndex));
     pageControl_->setCurrentIndex(kPageJournal);
     if (event && frameJournal_->SelectRecord(event)) {
       link_->GoToGraphs();

@@ -79,8 +79,7 @@ QString TOutputActions::DocumentName() const {
   if (well.isEmpty()) well = QStringLiteral("Kalmet");
   const int index = window_.PageControl()->currentIndex();
   QString page = QString::fromUtf8(
-      graphs::PageInfo(static_cast<TPage>(index >= 0 && index < kPageCount ? index : 0))
-          .Document);
+      graphs::PageInfo(static_cast<TPage>(index >= 0 && index < kPageCount ? index : 0)).Document);
   if (index == kPageSetups) {
     const int slot = window_.Setups()->currentIndex();
     const TSetup* setup = slot >= 0 ? window_.Setups()->GridModel(slot).Page() : nullptr;

@@ -49,15 +49,15 @@ class EngineOpen : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(engine.Start(ProgramDir()));
+    // The steps' own texts and the clearing at the end (the readers and parsers have
+    // their own on the way).
     engine.ctx.Host.SetStatus = [this](const std::string& text) {
-      steps.push_back("status " + text);
+      if (text.empty() || text.starts_with("Формирование")) steps.push_back("status " + text);
     };
     views.Journal = [this] { steps.push_back("journal"); };
     views.Pie = [this] { steps.push_back("pie"); };
     views.Graphs = [this] { steps.push_back("graphs"); };
-    views.StartGraphs = [this] {
-      steps.push_back("start " + engine.ctx.sStartGraphTime);
-    };
+    views.StartGraphs = [this] { steps.push_back("start " + engine.ctx.sStartGraphTime); };
     views.Setups = [this] { steps.push_back("setups"); };
   }
 
@@ -74,9 +74,8 @@ TEST_F(EngineOpen, StepsInOrderWithTheStartTime) {
     EXPECT_TRUE(engine.SessionOpen());
     const std::string time = Fact(sample, "start-time");
     ASSERT_EQ(time.empty(), Fact(sample, "start-graphs") == "0");
-    std::vector<std::string> expected = {
-        "status Формирование журнала", "journal", "status Формирование диаграмм", "pie",
-        "graphs"};
+    std::vector<std::string> expected = {"status Формирование журнала", "journal",
+                                         "status Формирование диаграмм", "pie", "graphs"};
     if (!time.empty()) {
       expected.insert(expected.end(), {"status Формирование графиков пуска", "start " + time});
     }

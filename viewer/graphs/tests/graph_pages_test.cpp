@@ -292,10 +292,11 @@ TEST_F(GraphPages, CommonChartAndJournalShareTheSlicesTimeOrder) {
   for (int i = 0; i < 4; ++i) {
     auto s = std::make_unique<TEventData>();
     s->DateTime = Minute(minutes[i]);
-    s->Key = TEventKey::Record(uint64_t(i + 1));
+    const TEventKey key = TEventKey::Record(uint64_t(i + 1));
+    s->Key = key;
     s->GraphPoint = 1;
     s->SetValue(1, float(i + 1));
-    ctx.slMeasurement.Add(s->Key, std::move(s));
+    ctx.slMeasurement.Add(key, std::move(s));
   }
   Event(15, 0);
   BuildJournal(ctx);

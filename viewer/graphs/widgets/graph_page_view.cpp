@@ -16,9 +16,9 @@
 #include <map>
 
 #include "chart_view.h"
+#include "graph_cross.h"
 #include "graphs/custom_graph_data.h"
 #include "graphs/page_table.h"
-#include "graph_cross.h"
 #include "session/file_log.h"
 
 namespace kalmet::graphs {

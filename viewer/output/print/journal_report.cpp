@@ -172,8 +172,7 @@ void TJournalReport::PaintPage(QPainter& p, int page) {
   };
   // The start time follows the title on its line, two blanks after it.
   const std::string title = "Журнал событий";
-  const double titleWidth =
-      QFontMetricsF(ReportFont(true)).horizontalAdvance(Q(title + "  "));
+  const double titleWidth = QFontMetricsF(ReportFont(true)).horizontalAdvance(Q(title + "  "));
   text(0, 2, titleWidth, title, true);
   text(titleWidth, 2, 400, OrBlank(Trimmed(header_.startTime)), true);
   text(0, 20, 500, "Месторождение: " + OrBlank(Trimmed(header_.names.field)), true);

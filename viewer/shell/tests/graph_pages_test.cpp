@@ -183,19 +183,18 @@ class GraphPagesTest : public QObject {
       for (const graphs::TPageInfo& p : graphs::Pages()) {
         if (!p.Graph) continue;
         const QString where = QStringLiteral("%1 %2").arg(sample, p.Name);
-        const bool expected = p.Graph == TGraphPage::Start ||
-                              (version0 && (p.Graph == TGraphPage::Five ||
-                                            p.Graph == TGraphPage::Hour)) ||
-                              (!version0 && z5k && p.Graph == TGraphPage::Common) ||
-                              (!version0 && !z5k && p.Graph == TGraphPage::Archive);
+        const bool expected =
+            p.Graph == TGraphPage::Start ||
+            (version0 && (p.Graph == TGraphPage::Five || p.Graph == TGraphPage::Hour)) ||
+            (!version0 && z5k && p.Graph == TGraphPage::Common) ||
+            (!version0 && !z5k && p.Graph == TGraphPage::Archive);
         QVERIFY2(w.fm.PageControl()->isTabVisible(p.Index) == expected, qPrintable(where));
 
         // The command line: a page not shown lists its charts, all hidden, and nothing else.
         QProcess cli;
         cli.start(ProgramDir() + QStringLiteral("/kalmet-cli"),
                   {QStringLiteral("graphs"), Sample(sample), QStringLiteral("--page"),
-                   QString::fromLatin1(p.Name), QStringLiteral("--program-dir"),
-                   w.folder.QPath()});
+                   QString::fromLatin1(p.Name), QStringLiteral("--program-dir"), w.folder.QPath()});
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 0);
         bool cliShows = false;

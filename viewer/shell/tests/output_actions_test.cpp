@@ -173,15 +173,15 @@ void OutputActionsTest::PrintShowsThePreviewOrSaysWhyNot() {
   t.w->OpenSession(kSample);
   QCOMPARE(t.boxes, QStringList());
   // The preview is titled after the well and the page printed.
-  for (const auto& [page, name] : {std::pair{kPageGraphArchive, "Графики истории"},
-                                   std::pair{kPagePie, "Диаграмма"}}) {
+  for (const auto& [page, name] :
+       {std::pair{kPageGraphArchive, "Графики истории"}, std::pair{kPagePie, "Диаграмма"}}) {
     t.w->PageControl()->setCurrentIndex(page);
     QCoreApplication::processEvents();
     t.w->Action("acPrint")->trigger();
     QVERIFY2(t.boxes.isEmpty(), qPrintable(t.boxes.join('\n')));
     QCOMPARE(pages, 1);
-    QCOMPARE(title, QStringLiteral("Предварительный просмотр: Скважина 281 - ") +
-                        QString::fromUtf8(name));
+    QCOMPARE(title,
+             QStringLiteral("Предварительный просмотр: Скважина 281 - ") + QString::fromUtf8(name));
   }
   t.w->PageControl()->setCurrentIndex(kPageJournal);
   t.w->Action("acPrint")->trigger();
@@ -259,12 +259,12 @@ void OutputActionsTest::PrintHeadersCarryTheStartTime() {
       const QString error = t.w->Output()->PrintPageToPdf(page, pdf, 1);
       QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3").arg(sample, page, error)));
       QProcess text;
-      text.start(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                               QStringLiteral("-")});
+      text.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
       QVERIFY(text.waitForFinished(60000));
       const QString printed = QString::fromUtf8(text.readAllStandardOutput());
       const graphs::TPageInfo* info = graphs::PageNamed(page.section(':', 0, 0).toStdString());
-      QString title = info->Index == kPageJournal   ? QStringLiteral("Журнал событий")
+      QString title = info->Index == kPageJournal  ? QStringLiteral("Журнал событий")
                       : info->Index == kPageSetups ? QStringLiteral("Уставки")
                                                    : QString::fromUtf8(info->PrintTitle).trimmed();
       // The journal's header has the time alone; the sheets go on with the field.
@@ -311,8 +311,7 @@ void OutputActionsTest::MeasurementChartPrints() {
   t.w->PageControl()->setCurrentIndex(kPageCommonChart);
   QVERIFY(t.w->Action("acPrint")->isEnabled());
   t.w->Action("acPrint")->trigger();
-  QCOMPARE(title,
-           QStringLiteral("Предварительный просмотр: Скважина 281 - Журнал измерений"));
+  QCOMPARE(title, QStringLiteral("Предварительный просмотр: Скважина 281 - Журнал измерений"));
 }
 
 QTEST_MAIN(OutputActionsTest)
