@@ -32,7 +32,7 @@ struct CliCommand {
   const char* synopsis;
   // What it does, one line.
   const char* summary;
-  // How many session files it takes (0 or 1; -1: one or more files or folders).
+  // How many session files it takes (0, 1 or 2; -1: one or more files or folders).
   int files = 1;
   // Options that take a value, and flags; any other option is refused.
   std::vector<std::string> valueOptions = {};

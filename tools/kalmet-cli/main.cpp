@@ -148,10 +148,10 @@ bool ParseArgs(const CliCommand& c, int argc, char** argv, CommandArgs& args) {
     if (files == 0) {
       UsageError(args, "команда не принимает файлов, а дано: " + args.positional.front());
     } else if (args.positional.empty()) {
-      UsageError(args, "не указан файл сеанса");
+      UsageError(args, files == 1 ? "не указан файл сеанса" : "не указаны файлы сеансов");
     } else {
-      UsageError(args,
-                 "ожидается один файл сеанса, а дано " + std::to_string(args.positional.size()));
+      UsageError(args, (files == 1 ? "ожидается один файл сеанса" : "ожидаются два файла сеансов") +
+                           std::string(", а дано ") + std::to_string(args.positional.size()));
     }
     return false;
   }

@@ -22,7 +22,7 @@ bool TParserVer1::Route(SessionContext& ctx, const TInputData& value) {
     case TLoader::Journal1Work:
       return journal_.ParsingWork(ctx, route.Kind, value.Data);
     case TLoader::AlarmLog:
-      return AlarmLog().ParsingAlarmLog(value.Data, &ctx.Host);
+      return !ctx.bAlarmLog || AlarmLog().ParsingAlarmLog(value.Data, &ctx.Host);
     default:
       return RouteShared(ctx, dicts_, route, value);
   }

@@ -61,6 +61,9 @@ class SessionContext {
   bool bXmlActive = false;
   // The window title the last reader set.
   std::string sTitle;
+  // The session takes the process's one alarm journal (Marnel holds one at a time). A
+  // session read beside the open one, to compare setups, leaves it to the open session.
+  bool bAlarmLog = true;
   // What the last load met (values read, cuts, the cause of a failure, warnings).
   TLoadReport Load;
 

@@ -1,6 +1,8 @@
 // kalmet: the viewer's window. The first argument, when present, names a session file
 // opened once the window is shown. "--screenshot DIR" saves the pages as PNG files once
 // that file was opened and quits (for looking at the window without a display);
+// "--compare FILE" compares its setups with FILE's once it is open (with --screenshot
+// also saved as compare_setups.png);
 // "--print PAGE -o OUT.pdf [--copies N]" prints a page of it into a PDF file and quits.
 #include <QApplication>
 #include <QDir>
@@ -32,6 +34,15 @@ int main(int argc, char** argv) {
     screenshots = args[i + 1];
     args.remove(i, 2);
   }
+  QString compare;
+  if (const qsizetype i = args.indexOf(QStringLiteral("--compare")); i >= 0) {
+    if (i + 1 >= args.size()) {
+      std::fprintf(stderr, "kalmet: у параметра --compare нет значения\n");
+      return 2;
+    }
+    compare = args[i + 1];
+    args.remove(i, 2);
+  }
   kalmet::shell::TPrintCommand print;
   if (QString error; !kalmet::shell::ParsePrintCommand(args, print, &error)) {
     std::fprintf(stderr, "kalmet: %s\n", error.toUtf8().constData());
@@ -50,14 +61,24 @@ int main(int argc, char** argv) {
       if (!args.isEmpty()) window.SetCommandLineFile(args.first());
       if (print.requested) {
         kalmet::shell::RunPrintCommand(window, print, args.first());
+      } else if (!compare.isEmpty() && screenshots.isEmpty()) {
+        QObject::connect(&window, &kalmet::shell::TFM::CommandLineDone, &window,
+                         [&window, compare] { window.CompareSetups(compare); });
       } else if (!screenshots.isEmpty()) {
         window.SetMessageBox(
             [](const QString& text, const QString&) { qWarning("%s", qPrintable(text)); });
         // The file opens once, at the first show; the pages are saved when that is over.
         QObject::connect(&window, &kalmet::shell::TFM::CommandLineDone, &window,
-                         [&window, screenshots] {
+                         [&window, screenshots, compare] {
                            window.SaveScreenshots(screenshots);
-                           QCoreApplication::quit();
+                           if (compare.isEmpty()) {
+                             QCoreApplication::quit();
+                           } else if (window.CompareSetups(compare)) {
+                             window.SaveCompareScreenshot(screenshots);
+                             QCoreApplication::quit();
+                           } else {
+                             QCoreApplication::exit(1);
+                           }
                          });
       }
       window.show();

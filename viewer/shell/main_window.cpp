@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "alarm_page.h"
 #include "custom_graph_box.h"
@@ -93,6 +94,7 @@ TFM::~TFM() {
   if (AlarmLog().OnChanged) AlarmLog().OnChanged = nullptr;
   if (engine_.dicts.Setups) engine_.dicts.Setups->OnChanged = nullptr;
   engine_.ctx.Host = {};
+  if (compareEngine_) compareEngine_->ctx.Host = {};
 }
 
 QAction* TFM::Action(const char* name) const {
@@ -119,6 +121,10 @@ void TFM::BuildActions() {
   QAction* acExcel = make("acExcel", QStringLiteral("в &Excel"),
                           QStringLiteral("Копировать таблицу в Excel"), false);
   acExcel->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  QAction* acCompare =
+      make("acCompareSetups", QStringLiteral("Сравнить уставки с…"),
+           QStringLiteral("Сравнить уставки открытого сеанса с уставками другого файла"), false);
+  acCompare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   QAction* acExit = make("acExit", QStringLiteral("Выход"), QStringLiteral("Выход"), false);
   acExit->setShortcut(QKeySequence::Quit);
   QAction* acHelp =
@@ -147,6 +153,7 @@ void TFM::BuildActions() {
   }
 
   connect(acOpen, &QAction::triggered, this, [this] { acOpenExecute(); });
+  connect(acCompare, &QAction::triggered, this, [this] { acCompareSetupsExecute(); });
   connect(acPrint, &QAction::triggered, this, [this] { acPrintExecute(); });
   connect(acExcel, &QAction::triggered, this, [this] { acExcelExecute(); });
   connect(acExit, &QAction::triggered, this, &QWidget::close);
@@ -157,6 +164,7 @@ void TFM::BuildActions() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
   file->addAction(acOpen);
   recentMenu_ = file->addMenu(QStringLiteral("Последние файлы"));
+  file->addAction(acCompare);
   file->addAction(acPrint);
   file->addAction(acExcel);
   file->addSeparator();
@@ -245,11 +253,21 @@ void TFM::BuildPages() {
 
   piePage_ = new TPiePage(engine_, pageControl_);
 
+  // The setup grids with the comparison's bar above them.
+  auto* setupsPage = new QWidget(pageControl_);
+  auto* setupsLayout = new QVBoxLayout(setupsPage);
+  setupsLayout->setContentsMargins(0, 0, 0, 0);
+  setupsLayout->setSpacing(0);
+  pcSetups_->setParent(setupsPage);
+  compareBar_ = new TSetupCompareBar(pcSetups_, setupsPage);
+  setupsLayout->addWidget(compareBar_);
+  setupsLayout->addWidget(pcSetups_, 1);
+
   // The pages in index order, under the captions of the page table; a page shown by the
   // session or by a switch stays hidden until the start-up or an open shows it.
-  QWidget* const others[kPageCount] = {frameJournal_, nullptr,      nullptr,   nullptr,
-                                       piePage_,      nullptr,      pcSetups_, frameTrace_,
-                                       alarmPage_,    unpackedView, wrapView,  nullptr};
+  QWidget* const others[kPageCount] = {frameJournal_, nullptr,      nullptr,    nullptr,
+                                       piePage_,      nullptr,      setupsPage, frameTrace_,
+                                       alarmPage_,    unpackedView, wrapView,   nullptr};
   for (const graphs::TPageInfo& p : graphs::Pages()) {
     QWidget* widget = p.Graph ? graphs_->View(*p.Graph) : others[p.Index];
     pageControl_->addTab(widget, QString::fromUtf8(p.Caption));
@@ -476,7 +494,10 @@ void TFM::OpenSession(const QString& fileName) {
   workDir_ = QFileInfo(fileName).absolutePath();
   CloseNotice();
   ClearViews();
-  // Nothing of the previous session stays on screen, whatever this load does.
+  // Nothing of the previous session stays on screen, whatever this load does; a
+  // comparison of its setups ends with it.
+  pcSetups_->ClearComparison();
+  sessionFile_.clear();
   if (engine_.dicts.Setups) engine_.dicts.Setups->ClearValues();
   setWindowTitle(QStringLiteral("Kalmet"));
 
@@ -541,6 +562,7 @@ void TFM::OpenSession(const QString& fileName) {
   // Only a file that opened is worth offering again.
   const QString absolute = QFileInfo(fileName).absoluteFilePath();
   if (opened && failure.isEmpty() && exitCode == 0) {
+    sessionFile_ = absolute;
     recentFiles_ = AddRecentFile(recentFiles_, absolute);
     UpdateRecentMenu();
   } else if (!QFileInfo(absolute).isFile() && recentFiles_.removeAll(absolute) > 0) {
@@ -613,6 +635,7 @@ void TFM::PageControlChange() {
                         "acGraphUnzoom", "acGraphUpDown", "acGraphLeftRight"}) {
     Action(a)->setEnabled(session);
   }
+  Action("acCompareSetups")->setEnabled(session);
   const int index = pageControl_->currentIndex();
   if (index < 0 || index >= kPageCount) return;
   const graphs::TPageInfo& page = graphs::PageInfo(static_cast<TPage>(index));
@@ -654,6 +677,88 @@ void TFM::acOpenExecute() {
   const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), workDir_,
                                                     QStringLiteral("Зачитки (*.xml *.Z4K *.Z5K)"));
   if (!file.isEmpty()) OpenSession(file);
+}
+
+void TFM::acCompareSetupsExecute() {
+  if (loading_ || !engine_.SessionOpen()) return;
+  const QString file =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Сравнить уставки с…"), workDir_,
+                                   QStringLiteral("Зачитки (*.xml *.Z4K *.Z5K)"));
+  if (!file.isEmpty()) CompareSetups(file);
+}
+
+bool TFM::CompareSetups(const QString& fileName) {
+  if (loading_ || !started_ || !engine_.SessionOpen()) return false;
+  const QString caption = QStringLiteral("Сравнить уставки");
+  WriteLog("Сравнение уставок с файлом " + S(fileName));
+  if (!compareEngine_) {
+    auto engine = std::make_unique<TEngine>();
+    // The open session keeps its alarm journal, its title and its views.
+    engine->ctx.bAlarmLog = false;
+    THost& host = engine->ctx.Host;
+    host.ProcessMessages = engine_.ctx.Host.ProcessMessages;
+    host.SetStatus = engine_.ctx.Host.SetStatus;
+    host.ReportToUser = engine_.ctx.Host.ReportToUser;
+    // Its failures have been shown.
+    if (!engine->Start(S(programFolder_ + QLatin1Char('/')))) return false;
+    compareEngine_ = std::move(engine);
+  }
+  TEngine& other = *compareEngine_;
+  other.ctx.iDebug = 0;
+
+  loading_ = true;
+  pageControl_->setEnabled(false);
+  Action("acOpen")->setEnabled(false);
+  PageControlChange();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  progress_->show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+  QString failure;
+  bool fatal = false;
+  TSetupGrids grids;
+  QStringList warnings;
+  try {
+    if (other.dicts.Setups) other.dicts.Setups->ClearValues();
+    if (other.Open(S(fileName)) && other.dicts.Setups) {
+      grids = CopySetupGrids(*other.dicts.Setups);
+      for (const std::string& w : other.ctx.Load.Warnings) warnings << Q(w);
+    } else {
+      failure = Q(OpenFailureText(S(fileName), "Файл не прочитан"));
+    }
+  } catch (const TFatalError&) {
+    // A library is missing: its message has been shown, and the open session goes on.
+    fatal = true;
+  } catch (const TSessionError& e) {
+    failure = Q(e.what());
+  } catch (const std::bad_alloc&) {
+    failure = Q(OpenFailureText(S(fileName), "Недостаточно памяти"));
+  } catch (const std::exception& e) {
+    failure = Q(OpenFailureText(S(fileName), std::string("Внутренняя ошибка: ") + e.what()));
+  }
+  // Only the copied setups are kept.
+  other.ctx.CloseSession();
+
+  statusPanel_->clear();
+  progress_->hide();
+  QApplication::restoreOverrideCursor();
+  pageControl_->setEnabled(true);
+  Action("acOpen")->setEnabled(true);
+  loading_ = false;
+  PageControlChange();
+  if (fatal) return false;
+  if (!failure.isEmpty()) {
+    WriteLog("[TFM.CompareSetups] " + S(failure));
+    ShowMessage(failure, caption);
+    return false;
+  }
+  pcSetups_->SetComparison(TSetupComparison(CopySetupGrids(*engine_.dicts.Setups), grids),
+                           sessionFile_, QFileInfo(fileName).absoluteFilePath());
+  pageControl_->setCurrentIndex(kPageSetups);
+  PageControlChange();
+  // A file cut short is compared as far as it was read.
+  if (!warnings.isEmpty()) statusPanel_->setText(warnings.join(QLatin1Char(' ')));
+  return true;
 }
 
 void TFM::acPrintExecute() {
@@ -837,6 +942,14 @@ bool TFM::SaveScreenshots(const QString& folder) {
   QCoreApplication::processEvents();
   about.grab().save(QDir(folder).filePath(QStringLiteral("about.png")));
   return true;
+}
+
+bool TFM::SaveCompareScreenshot(const QString& folder) {
+  if (loading_ || !pcSetups_->Comparison()) return false;
+  QDir().mkpath(folder);
+  pageControl_->setCurrentIndex(kPageSetups);
+  QCoreApplication::processEvents();
+  return grab().save(QDir(folder).filePath(QStringLiteral("compare_setups.png")));
 }
 
 }  // namespace kalmet::shell

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "engine.h"
 #include "graphs/page_table.h"
@@ -26,6 +27,7 @@ namespace kalmet::shell {
 class TFrameJournal;
 class TFrameTrace;
 class TSetupPages;
+class TSetupCompareBar;
 class TAlarmPage;
 class TPiePage;
 class TDiagnosticModel;
@@ -49,6 +51,10 @@ class TFM : public QMainWindow {
   // Opened once the window is first shown, when it names an existing file.
   void SetCommandLineFile(const QString& file) { commandLineFile_ = file; }
   void OpenSession(const QString& fileName);
+  // "Сравнить уставки с…": reads fileName beside the open session, which stays as it is,
+  // and marks the setup grids with what differs. False when there is no session to
+  // compare with or the file could not be read (the user has been told why).
+  bool CompareSetups(const QString& fileName);
   void ClearViews();
   void PageControlChange();
 
@@ -58,12 +64,15 @@ class TFM : public QMainWindow {
   // alarms, trace, the graph pages the session shows, the about box); used to look at the window
   // without a display. Nothing is saved while a session is being opened (false).
   bool SaveScreenshots(const QString& folder);
+  // Saves the setups page under a comparison as compare_setups.png in folder.
+  bool SaveCompareScreenshot(const QString& folder);
 
   TEngine& Engine() { return engine_; }
   QTabWidget* PageControl() const { return pageControl_; }
   TFrameJournal* FrameJournal() const { return frameJournal_; }
   TFrameTrace* FrameTrace() const { return frameTrace_; }
   TSetupPages* Setups() const { return pcSetups_; }
+  TSetupCompareBar* CompareBar() const { return compareBar_; }
   TAlarmPage* Alarms() const { return alarmPage_; }
   TPiePage* Pie() const { return piePage_; }
   TGraphPageController* Graphs() const { return graphs_; }
@@ -122,6 +131,7 @@ class TFM : public QMainWindow {
   void ClearFailedSession();
 
   void acOpenExecute();
+  void acCompareSetupsExecute();
   void acPrintExecute();
   void acExcelExecute();
   void acHelpExecute();
@@ -131,6 +141,11 @@ class TFM : public QMainWindow {
   void btJournalFragmentClick();
 
   TEngine engine_;
+  // Reads the session the setups are compared with. Created at the first comparison; its
+  // session is closed once its setups are copied.
+  std::unique_ptr<TEngine> compareEngine_;
+  // The file of the open session.
+  QString sessionFile_;
   QString programFolder_;
   QString settingsPath_;
   QString workDir_ = QStringLiteral(".");
@@ -150,6 +165,7 @@ class TFM : public QMainWindow {
   TFrameJournal* frameJournal_ = nullptr;
   TFrameTrace* frameTrace_ = nullptr;
   TSetupPages* pcSetups_ = nullptr;
+  TSetupCompareBar* compareBar_ = nullptr;
   TAlarmPage* alarmPage_ = nullptr;
   TPiePage* piePage_ = nullptr;
   TGraphPageController* graphs_ = nullptr;

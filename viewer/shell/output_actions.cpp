@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPrinter>
@@ -21,6 +22,7 @@
 #include "graph_sheet.h"
 #include "journal_report.h"
 #include "main_window.h"
+#include "output/setup_compare_sheet.h"
 #include "output/workbook_export.h"
 #include "output/workbook_writer.h"
 #include "pie_chart.h"
@@ -82,8 +84,13 @@ QString TOutputActions::DocumentName() const {
       graphs::PageInfo(static_cast<TPage>(index >= 0 && index < kPageCount ? index : 0)).Document);
   if (index == kPageSetups) {
     const int slot = window_.Setups()->currentIndex();
-    const TSetup* setup = slot >= 0 ? window_.Setups()->GridModel(slot).Page() : nullptr;
-    if (setup) page += QStringLiteral(" - ") + FileNamePart(Q(setup->Title()));
+    const TSetupGridModel* model = slot >= 0 ? &window_.Setups()->GridModel(slot) : nullptr;
+    if (model && model->ComparePage()) {
+      page += QStringLiteral(" - ") + FileNamePart(Q(model->ComparePage()->Title)) +
+              QStringLiteral(" - сравнение");
+    } else if (model && model->Page()) {
+      page += QStringLiteral(" - ") + FileNamePart(Q(model->Page()->Title()));
+    }
   }
   return well + QStringLiteral(" - ") + page;
 }
@@ -98,11 +105,20 @@ void TOutputActions::ExportExcel() {
   status->setText(QStringLiteral("Экспорт в Excel"));
   const SessionContext& ctx = window_.Engine().ctx;
   const TSessionNames names{ctx.sFieldName, ctx.sClusterName, ctx.sWellName};
-  const TSetup* setup = nullptr;
+  // The setup grid as shown: under a comparison both sessions' values side by side.
+  std::unique_ptr<TGridSheet> grid;
   if (page == kPageSetups) {
     const int slot = window_.Setups()->currentIndex();
-    setup = slot >= 0 ? window_.Setups()->GridModel(slot).Page() : nullptr;
-    if (!setup) {
+    const TSetupGridModel* model = slot >= 0 ? &window_.Setups()->GridModel(slot) : nullptr;
+    if (model && model->ComparePage()) {
+      grid = std::make_unique<TSetupCompareSheet>(
+          *model->ComparePage(), model->ShownCompareRows(),
+          QFileInfo(window_.Setups()->ComparisonFileA()).fileName().toStdString(),
+          QFileInfo(window_.Setups()->ComparisonFileB()).fileName().toStdString());
+    } else if (model && model->Page()) {
+      grid = std::make_unique<TSetupGridSheet>(*model->Page());
+    }
+    if (!grid) {
       status->clear();
       box_(QStringLiteral("На странице уставок нет таблицы для экспорта."),
            QStringLiteral("в Excel"));
@@ -132,8 +148,8 @@ void TOutputActions::ExportExcel() {
   QString failure;
   TExportResult result;
   try {
-    if (setup) {
-      result = TWorkbookExport::Grid(TSetupGridSheet(*setup), names, file.toStdString(), progress);
+    if (grid) {
+      result = TWorkbookExport::Grid(*grid, names, file.toStdString(), progress);
     } else {
       const TJournalRowsSheet sheet(window_.FrameJournal()->Model().Rows());
       result = TWorkbookExport::Journal(sheet, names, file.toStdString(), progress);
@@ -179,8 +195,13 @@ std::pair<int, int> TOutputActions::JournalSelection() const {
 
 std::vector<int> TOutputActions::SetupSelection() const {
   std::set<int> rows;
+  const int slot = window_.Setups()->currentIndex();
   if (QTableView* grid = window_.Setups()->ActiveGrid(); grid && grid->selectionModel()) {
-    for (const QModelIndex& i : grid->selectionModel()->selectedIndexes()) rows.insert(i.row() + 1);
+    // The page's own rows (a compared grid also shows rows of the other session only).
+    const TSetupGridModel& model = window_.Setups()->GridModel(slot);
+    for (const QModelIndex& i : grid->selectionModel()->selectedIndexes()) {
+      if (const int row = model.PageRow(i.row()); row >= 0) rows.insert(row + 1);
+    }
   }
   return {rows.begin(), rows.end()};
 }
