@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -113,6 +114,11 @@ void SetupCompareTest::GridsMarkWhatDiffListsAndTheSessionStays() {
   QVERIFY(!alarms.empty());
   const std::string firstValue = t.w->Engine().dicts.Setups->Page(0)->Grid()[1].Value;
 
+  // The setup tabs were on screen before: a tab shown by the comparison gets its room.
+  t.w->show();
+  t.w->PageControl()->setCurrentIndex(kPageSetups);
+  QCoreApplication::processEvents();
+  t.w->PageControl()->setCurrentIndex(kPageJournal);
   QVERIFY(t.w->Action("acCompareSetups")->isEnabled());
   QVERIFY(t.w->CompareSetups(b));
   QCOMPARE(t.boxes, QStringList());
@@ -167,9 +173,18 @@ void SetupCompareTest::GridsMarkWhatDiffListsAndTheSessionStays() {
   QVERIFY(equal > 0);
   // The page only the other session has takes a free tab.
   bool onlyB = false;
-  for (const auto& [key, count] : expected)
+  for (const auto& [key, count] : expected) {
     onlyB |= key.startsWith(QStringLiteral("Преобразователь|+"));
+  }
   QVERIFY(onlyB);
+  const QTabBar* bar = t.Pages().findChild<QTabBar*>();
+  int slot = 1;
+  while (slot < TSetupPages::kSlots &&
+         t.Pages().tabText(slot) != QStringLiteral("Преобразователь")) {
+    ++slot;
+  }
+  QVERIFY(slot < TSetupPages::kSlots && t.Pages().isTabVisible(slot));
+  QVERIFY(bar->tabRect(slot).width() > 0);
 }
 
 void SetupCompareTest::OnlyDifferencesAndExcel() {
