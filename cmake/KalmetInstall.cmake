@@ -56,6 +56,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kalmet developers <kalmet@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
-# qt6-svg lets the window show the SVG icon; the desktop shows it without.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, xdg-utils, libqt6svg6")
+# qt6-svg lets the window show the SVG icon; the desktop shows it without. Without a
+# desktop xdg-mime asks File::MimeInfo's mimetype, which reads the MIME database, and
+# otherwise file(1), which knows no session type.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "shared-mime-info, desktop-file-utils, xdg-utils, libfile-mimeinfo-perl, libqt6svg6")
 include(CPack)

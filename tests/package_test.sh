@@ -19,6 +19,9 @@ debs=("$work"/out/kalmet_*_amd64.deb)
 deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = kalmet ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture"
+# xdg-mime without a desktop reads the MIME database only through File::MimeInfo.
+dpkg-deb -f "$deb" Recommends | grep -q 'libfile-mimeinfo-perl' ||
+  fail "the package does not recommend libfile-mimeinfo-perl"
 
 root=$work/root
 dpkg -x "$deb" "$root"
@@ -46,6 +49,42 @@ if command -v update-mime-database >/dev/null; then
   grep -q 'application/x-kalmet-z5k:\*\.z5k' "$root/usr/share/mime/globs2" || fail "z5k glob"
   grep -q 'SessionReadedData' "$root/usr/share/mime/XMLnamespaces" || fail "xml root element"
 fi
+
+# A double click opens a session whatever the desktop: the package's types merged into the
+# system's database as dpkg's trigger merges them, then asked as xdg-mime asks without a
+# desktop (File::MimeInfo), under GNOME and Xfce (GIO), and as GIO itself answers.
+for tool in update-mime-database xdg-mime gio mimetype; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
+done
+data=$work/share
+mkdir -p "$data/mime/packages" "$work/files"
+cp /usr/share/mime/packages/*.xml "$root/usr/share/mime/packages/kalmet.xml" "$data/mime/packages/"
+update-mime-database "$data/mime" >/dev/null 2>&1 || fail "update-mime-database with the system's types"
+declare -A expected=(
+  [session.xml]=application/x-kalmet-session+xml [other.xml]=application/xml
+  [session.Z4K]=application/x-kalmet-z4k [session.Z5K]=application/x-kalmet-z5k
+  [lower.z5k]=application/x-kalmet-z5k
+)
+cp "$source/samples/ksu-v1-pump.xml" "$work/files/session.xml"
+cp "$source/samples/ksu-v1-pump.Z4K" "$work/files/session.Z4K"
+cp "$source/samples/ksu-v2-pump.Z5K" "$work/files/session.Z5K"
+cp "$source/samples/ksu-v0-pump.Z5K" "$work/files/lower.z5k"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<settings><value/></settings>\n' >"$work/files/other.xml"
+desktop_env() {
+  env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
+    XDG_DATA_DIRS="$data" ${1:+XDG_CURRENT_DESKTOP=$1} "${@:2}"
+}
+for name in "${!expected[@]}"; do
+  file=$work/files/$name
+  for desktop in "" GNOME XFCE; do
+    got=$(desktop_env "$desktop" xdg-mime query filetype "$file" 2>/dev/null || true)
+    [ "$got" = "${expected[$name]}" ] ||
+      fail "xdg-mime query filetype $name (desktop \"$desktop\"): \"$got\", not ${expected[$name]}"
+  done
+  got=$(desktop_env "" gio info -a standard::content-type "$file" 2>/dev/null |
+        sed -n 's/^ *standard::content-type: //p')
+  [ "$got" = "${expected[$name]}" ] || fail "gio info $name: \"$got\", not ${expected[$name]}"
+done
 
 # Run from the unpacked root, read-only as an installation is, with a clean environment.
 chmod -R a-w "$prog"
