@@ -1,0 +1,209 @@
+// kalmet-cli events DIR-or-FILES… --format jsonl|csv [--jobs N]: one record per journal
+// event of every session file, for loading a fleet's read-outs into a database. Sessions
+// come in the order summary lists them, each session's events oldest first; a file that
+// does not open gives one record with its error and the run goes on.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <thread>
+
+#include "cli_command.h"
+#include "cli_session.h"
+#include "csv_writer.h"
+#include "engine.h"
+#include "exit_codes.h"
+#include "journal/journal_rows.h"
+#include "json_writer.h"
+#include "session/date_time.h"
+#include "session_files.h"
+
+namespace kalmet::cli {
+namespace {
+
+enum class TFormat { kJsonl, kCsv };
+
+// Fields in the order the records write them.
+const char* const kOrder[] = {"file", "field", "cluster", "well", "key",  "time",
+                              "code", "name",  "stop",    "ex",   "error"};
+
+// "YYYY-MM-DD HH:MM:SS.mmm"; empty for an event without a time (0).
+std::string EventTime(double dateTime) {
+  if (dateTime == 0) return {};
+  const DateTimeParts p = DecodeDateTime(dateTime);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day,
+                p.hour, p.minute, p.second, p.msec);
+  return buf;
+}
+
+// Writes the records of one session file: what every record of the file begins with
+// (file and names), then one line per event.
+class TEventWriter {
+ public:
+  TEventWriter(TFormat format, const std::string& file) : format_(format), file_(file) {}
+
+  void Session(const SessionContext& ctx) {
+    if (format_ == TFormat::kCsv) {
+      head_ = CsvField(file_) + ',' + CsvField(ctx.sFieldName) + ',' + CsvField(ctx.sClusterName) +
+              ',' + CsvField(ctx.sWellName) + ',';
+    } else {
+      head_ = "{\"file\":" + JsonString(file_) + ",\"field\":" + JsonString(ctx.sFieldName) +
+              ",\"cluster\":" + JsonString(ctx.sClusterName) +
+              ",\"well\":" + JsonString(ctx.sWellName);
+    }
+  }
+
+  // The event's values are those the journal view shows under it: the ones with a name
+  // (a value without one only tells the decoder which variable changed).
+  void Event(std::string& out, TEventKey key, const TEventData& e) const {
+    const std::string time = EventTime(e.DateTime);
+    const int count = e.ExData ? e.ExData->Count() : 0;
+    out += head_;
+    if (format_ == TFormat::kCsv) {
+      std::string ex;
+      for (int i = 0; i < count; ++i) {
+        const TExData* x = e.ExData->Object(i);
+        if (!x || x->Name.empty()) continue;
+        if (!ex.empty()) ex += "; ";
+        ex.append(x->Name).append("=").append(x->Text);
+        if (!x->Ed.empty()) ex.append(" ").append(x->Ed);
+      }
+      out += CsvField(key.Text()) + ',' + time + ',' + std::to_string(e.Code) + ',' +
+             CsvField(std::string(e.Name)) + ',' + std::to_string(e.Stop) + ',' + CsvField(ex) +
+             ",\n";
+      return;
+    }
+    out += ",\"key\":" + JsonString(key.Text()) +
+           ",\"time\":" + (time.empty() ? std::string("null") : JsonString(time)) +
+           ",\"code\":" + std::to_string(e.Code) + ",\"name\":" + JsonString(e.Name) +
+           ",\"stop\":" + std::to_string(e.Stop) + ",\"ex\":[";
+    bool first = true;
+    for (int i = 0; i < count; ++i) {
+      const TExData* x = e.ExData->Object(i);
+      if (!x || x->Name.empty()) continue;
+      out += std::string(first ? "" : ",") + "{\"name\":" + JsonString(x->Name) +
+             ",\"text\":" + JsonString(x->Text) + ",\"ed\":" + JsonString(x->Ed) + "}";
+      first = false;
+    }
+    out += "]}\n";
+  }
+
+  // The one record of a file that did not open: its name and the error, nothing else.
+  std::string Failure(const std::string& error) const {
+    if (format_ == TFormat::kCsv) return CsvField(file_) + ",,,,,,,,,," + CsvField(error) + "\n";
+    std::string out = "{\"file\":" + JsonString(file_);
+    for (const char* field : kOrder) {
+      const std::string name = field;
+      if (name != "file" && name != "error") out += ",\"" + name + "\":null";
+    }
+    return out + ",\"error\":" + JsonString(error) + "}\n";
+  }
+
+ private:
+  TFormat format_;
+  std::string file_;
+  std::string head_;
+};
+
+// Hands a piece of a file's records on; false when nobody takes them any more.
+using TEmit = std::function<bool(std::string_view piece)>;
+
+// Opens one file and writes its events through emit in pieces; false when it did not open
+// (its one record then says why).
+bool WriteSessionEvents(TEngine& engine, const std::string& file, TFormat format,
+                        const TEmit& emit) {
+  TEventWriter writer(format, file);
+  SessionContext& ctx = engine.ctx;
+  ctx.CloseSession();
+  const OpenResult r = OpenSession(engine, file);
+  if (!r.ok) {
+    std::string error;
+    for (const std::string& line : r.log) error += (error.empty() ? "" : " ") + line;
+    if (error.empty()) error = "Файл \"" + file + "\" не прочитан";
+    ctx.CloseSession();
+    emit(writer.Failure(error));
+    return false;
+  }
+  writer.Session(ctx);
+  // The merged list in key order, as `journal --order oldest` lists it, events only.
+  std::string out;
+  bool open = true;
+  for (int i = 0; i < ctx.slJournal.Count() && open; ++i) {
+    const TEventData* e = ctx.slJournal.Object(i);
+    if (!e || e->GraphPoint > 0) continue;
+    writer.Event(out, ctx.slJournal.Key(i), *e);
+    if (out.size() >= (1u << 16)) {
+      open = emit(out);
+      out.clear();
+    }
+  }
+  if (open && !out.empty()) emit(out);
+  ctx.CloseSession();
+  return true;
+}
+
+int Run(SessionContext&, const CommandArgs& args) {
+  TFormat format;
+  const std::string name = args.Option("format");
+  if (name == "jsonl") {
+    format = TFormat::kJsonl;
+  } else if (name == "csv") {
+    format = TFormat::kCsv;
+  } else if (name.empty()) {
+    return UsageError(args, "не указан --format (jsonl или csv)");
+  } else {
+    return BadValue(args, "format", "jsonl или csv");
+  }
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (args.Has("jobs")) {
+    const std::string text = args.Option("jobs");
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || n < 1 || n > 256) {
+      return BadValue(args, "jobs", "целое число от 1 до 256");
+    }
+    jobs = static_cast<int>(n);
+  }
+  (void)jobs;
+
+  std::vector<std::string> files;
+  const std::vector<TFolderError> unreadable = CollectSessionFiles(args.positional, files);
+  if (files.empty() && unreadable.empty()) {
+    std::cerr << "kalmet-cli events: файлов сеансов (.xml, .Z4K, .Z5K) не найдено\n";
+    return kExitReadFailed;
+  }
+  TEngine engine;
+  if (!StartEngine(engine, args)) return kExitReadFailed;
+
+  std::string out;
+  if (format == TFormat::kCsv) {
+    for (const char* field : kOrder) out += std::string(out.empty() ? "" : ",") + field;
+    out += "\n";
+  }
+  int failures = static_cast<int>(unreadable.size());
+  for (const TFolderError& f : unreadable) out += TEventWriter(format, f.path).Failure(f.error);
+  std::cout << out;
+  for (const std::string& file : files) {
+    const bool ok = WriteSessionEvents(engine, file, format, [](std::string_view piece) {
+      std::cout << piece;
+      return true;
+    });
+    failures += !ok;
+  }
+  std::cout.flush();
+  return failures > 0 ? kExitReadFailed : kExitOk;
+}
+
+const bool registered = RegisterCommand(
+    {.name = "events",
+     .synopsis = "events ПАПКА|ФАЙЛ… --format jsonl|csv [--jobs N]",
+     .summary = "по записи на событие журнала каждого сеанса: файл, имена, ключ, время, код, "
+                "событие, останов, значения",
+     .files = -1,
+     .valueOptions = {"format", "jobs"},
+     .run = Run});
+
+}  // namespace
+}  // namespace kalmet::cli
