@@ -36,6 +36,7 @@ bool TEngine::Start(const std::string& programFolder) {
 }
 
 bool TEngine::Open(const std::string& fileName, int* slices) {
+  sessionFile = fileName;
   const bool ok = ReadSessionFile(ctx, fileName, slices);
   if (ok) BuildJournal(ctx);
   return ok;

@@ -33,6 +33,8 @@ class TEngine {
   bool Open(const std::string& fileName, int* slices = nullptr);
 
   SessionContext ctx;
+  // The file the last Open read; no output is ever written over it.
+  std::string sessionFile;
   TDictionaries dicts;
 
   TTrelbo& Trelbo() { return *trelbo_; }

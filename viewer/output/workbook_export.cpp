@@ -96,7 +96,7 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
   const int total = sheet.RowCount();
   int i = 0;
   for (; i < total; ++i) {
-    if (progress) progress(i, total);
+    if (progress && !progress(i, total)) throw TOutputCancelled();
     const TEventData* record = sheet.Record(i);
     if (!record) continue;  // a row without a record takes no sheet row
     bool fits = true;
@@ -129,7 +129,7 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
     }
     ++r;
   }
-  if (progress) progress(total, total);
+  if (progress && !progress(total, total)) throw TOutputCancelled();
   w.AutoFit();
   w.Close();
   result.rows = std::min<int>(r - 1, static_cast<int>(TWorkbookWriter::kMaxRows));
@@ -157,7 +157,7 @@ TExportResult TWorkbookExport::Grid(const TGridSheet& grid, const TSessionNames&
   const TCellStyle value{.align = THorizontal::kRight};
   int R = 1;
   for (; R < total; ++R) {
-    if (progress) progress(R, total);
+    if (progress && !progress(R, total)) throw TOutputCancelled();
     const int r = R + 2;
     if (static_cast<uint32_t>(r) > TWorkbookWriter::kMaxRows) {
       result.cut = true;
@@ -172,7 +172,7 @@ TExportResult TWorkbookExport::Grid(const TGridSheet& grid, const TSessionNames&
       for (int c = 1; c < columns; ++c) ValueCell(w, r, c + 1, grid.Cell(c, R), value);
     }
   }
-  if (progress) progress(total, total);
+  if (progress && !progress(total, total)) throw TOutputCancelled();
   // The names' column gets room to spare beyond its widest text.
   w.AutoFit(1, 20);
   w.Close();

@@ -1,16 +1,13 @@
 #include "output/workbook_writer.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 #include "session/delphi_text.h"
-#include "session/file_error.h"
 
 namespace kalmet {
 namespace {
@@ -51,9 +48,7 @@ std::string WriteCause(lxw_error error, int savedErrno) {
       return "Недостаточно памяти";
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_CREATING_TMPFILE:
-      return savedErrno == ENOSPC ? "Нет места на диске"
-             : savedErrno         ? FileErrorCause(savedErrno)
-                                  : "Файл не создан";
+      return savedErrno ? WriteErrorCause(savedErrno) : "Файл не создан";
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_PARAMETER_ERROR:
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
@@ -61,11 +56,37 @@ std::string WriteCause(lxw_error error, int savedErrno) {
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
     case LXW_ERROR_READING_TMPFILE:
-      return savedErrno == ENOSPC ? "Нет места на диске" : "Ошибка записи книги";
+      return savedErrno == ENOSPC || savedErrno == EDQUOT || savedErrno == EIO
+                 ? WriteErrorCause(savedErrno)
+                 : "Ошибка записи книги";
     default:
       return std::string("Ошибка записи книги: ") + lxw_strerror(error);
   }
 }
+
+// libxlsxwriter prints its own failures on standard error ("[ERROR]..."); the export
+// reports them once, in Russian, so standard error is muted while the library writes.
+class TLibraryMuted {
+ public:
+  TLibraryMuted() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~TLibraryMuted() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  TLibraryMuted(const TLibraryMuted&) = delete;
+  TLibraryMuted& operator=(const TLibraryMuted&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 }  // namespace
 
@@ -73,54 +94,25 @@ uint32_t PaletteRgb(int index) {
   return index >= 1 && index <= 56 ? kPalette[index - 1] : 0;
 }
 
-std::string ExportFailureText(const std::string& fileName, const std::string& cause) {
-  std::string text = "Не удалось записать файл \"" + fileName + "\". " + cause;
-  if (text.back() != '.') text += '.';
-  return text;
-}
-
-TWorkbookWriter::TWorkbookWriter(std::string fileName) : fileName_(std::move(fileName)) {
-  namespace fs = std::filesystem;
-  const fs::path target(fileName_);
-  if (target.filename().empty()) Fail("Не указано имя файла");
-  std::error_code ec;
-  if (fs::is_directory(target, ec)) Fail("Это папка, а не файл");
-  // The temporary file sits beside the chosen one, so that the rename stays on one disk.
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    const int e = errno;
-    Fail(e == ENOENT ? "Папка не найдена" : e == ENOSPC ? "Нет места на диске" : FileErrorCause(e));
-  }
-  // A new file gets the ordinary permissions, not the private ones of a temporary file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  tempName_ = pattern;
-
+TWorkbookWriter::TWorkbookWriter(std::string fileName)
+    : fileName_(std::move(fileName)), file_(fileName_) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;
-  workbook_ = workbook_new_opt(tempName_.c_str(), &options);
+  workbook_ = workbook_new_opt(file_.TempName().c_str(), &options);
   if (!workbook_) Fail("Недостаточно памяти");
   sheet_ = workbook_add_worksheet(workbook_, "Лист1");
   if (!sheet_) Fail("Недостаточно памяти");
 }
 
 TWorkbookWriter::~TWorkbookWriter() {
-  if (workbook_) {
-    // libxlsxwriter frees a workbook only by writing it: the result goes to the
-    // temporary name and is removed below.
-    workbook_close(workbook_);
-    workbook_ = nullptr;
-  }
-  if (!tempName_.empty()) std::remove(tempName_.c_str());
+  // A workbook not written (a failure or a stop) is freed without assembling it; the
+  // output file then removes its temporary file.
+  if (workbook_) lxw_workbook_free(workbook_);
 }
 
 void TWorkbookWriter::Fail(const std::string& cause) {
-  throw TExportError(ExportFailureText(fileName_, cause));
+  file_.Fail(cause);
 }
 
 void TWorkbookWriter::Check(int error, const char* what) {
@@ -214,15 +206,16 @@ void TWorkbookWriter::AutoFit(int extraColumn, double extra) {
 
 void TWorkbookWriter::Close() {
   errno = 0;
-  const lxw_error e = workbook_close(workbook_);
-  const int savedErrno = errno;
+  lxw_error e;
+  int savedErrno;
+  {
+    const TLibraryMuted muted;
+    e = workbook_close(workbook_);
+    savedErrno = errno;
+  }
   workbook_ = nullptr;
   if (e != LXW_NO_ERROR) Fail(WriteCause(e, savedErrno));
-  if (std::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
-    const int err = errno;
-    Fail(err == ENOSPC ? "Нет места на диске" : FileErrorCause(err));
-  }
-  tempName_.clear();
+  file_.Commit();
 }
 
 }  // namespace kalmet

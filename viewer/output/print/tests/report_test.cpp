@@ -157,7 +157,8 @@ void ReportTest::JournalPagesAndPdf() {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("j.pdf"));
   TJournalReport copy(j, kHeader);
-  QCOMPARE(PrintDocumentToPdf(copy, file, 2), QString());
+  QString error;
+  QVERIFY2(PrintDocumentToPdf(copy, file, 2, &error) == TPrintOutcome::kDone, qPrintable(error));
   const QString text = PdfText(file);
   // Every page has the header; the titles only the first; two copies.
   QCOMPARE(text.count(QStringLiteral("Журнал событий")), 2 * r.PageCount());
@@ -200,7 +201,8 @@ void ReportTest::SetupReportPdf() {
   QVERIFY(r.PageCount() >= 2);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("s.pdf"));
-  QCOMPARE(PrintDocumentToPdf(r, file, 1), QString());
+  QString error;
+  QVERIFY2(PrintDocumentToPdf(r, file, 1, &error) == TPrintOutcome::kDone, qPrintable(error));
   const QString text = PdfText(file);
   // pdftotext spaces the words its own way.
   QCOMPARE(text.count(QStringLiteral("Уставки")), r.PageCount());
@@ -227,7 +229,8 @@ void ReportTest::GraphSheetSlotsAndRestoredLook() {
                                        "Скважина: 1203"));
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("g.pdf"));
-  QCOMPARE(PrintDocumentToPdf(sheet, file, 3), QString());
+  QString error;
+  QVERIFY2(PrintDocumentToPdf(sheet, file, 3, &error) == TPrintOutcome::kDone, qPrintable(error));
   // Three copies are three sheets, each with the header; the look put back after.
   const QString text = PdfText(file);
   QCOMPARE(text.count(QStringLiteral("Месторождение: Южное")), 3);
