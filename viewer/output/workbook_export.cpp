@@ -50,6 +50,12 @@ void ValueCell(TWorkbookWriter& w, int row, int column, const std::string& text,
   }
 }
 
+// While the workbook is written at the end: all rows done, the file under way.
+std::function<bool()> Waiting(const TOutputProgress& progress, int total) {
+  if (!progress) return {};
+  return [&progress, total] { return progress(total, total); };
+}
+
 }  // namespace
 
 TWorkbookExport::TRowColors TWorkbookExport::EventRowColors(uint32_t color) {
@@ -131,7 +137,7 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
   }
   if (progress && !progress(total, total)) throw TOutputCancelled();
   w.AutoFit();
-  w.Close();
+  w.Close(Waiting(progress, total));
   result.rows = std::min<int>(r - 1, static_cast<int>(TWorkbookWriter::kMaxRows));
   return result;
 }
@@ -175,7 +181,7 @@ TExportResult TWorkbookExport::Grid(const TGridSheet& grid, const TSessionNames&
   if (progress && !progress(total, total)) throw TOutputCancelled();
   // The names' column gets room to spare beyond its widest text.
   w.AutoFit(1, 20);
-  w.Close();
+  w.Close(Waiting(progress, total));
   result.rows = std::min(R + 1, total + 1);
   return result;
 }

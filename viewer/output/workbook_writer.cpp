@@ -5,7 +5,9 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <future>
 
 #include "session/delphi_text.h"
 
@@ -204,16 +206,33 @@ void TWorkbookWriter::AutoFit(int extraColumn, double extra) {
   }
 }
 
-void TWorkbookWriter::Close() {
-  errno = 0;
-  lxw_error e;
-  int savedErrno;
-  {
-    const TLibraryMuted muted;
+void TWorkbookWriter::Close(const std::function<bool()>& waiting) {
+  lxw_error e = LXW_NO_ERROR;
+  int savedErrno = 0;
+  const auto close = [this, &e, &savedErrno] {
+    errno = 0;
     e = workbook_close(workbook_);
     savedErrno = errno;
+  };
+  bool stop = false;
+  {
+    const TLibraryMuted muted;
+    if (!waiting) {
+      close();
+    } else {
+      // The library assembles and compresses the whole file in one call, seconds for a
+      // long journal: it runs on a thread of its own while this one keeps calling
+      // `waiting` (a window repaints). A stop asked meanwhile takes effect once the
+      // library is done: the file is then discarded.
+      std::future<void> done = std::async(std::launch::async, close);
+      do {
+        if (!waiting()) stop = true;
+      } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+      done.get();
+    }
   }
   workbook_ = nullptr;
+  if (stop) throw TOutputCancelled();
   if (e != LXW_NO_ERROR) Fail(WriteCause(e, savedErrno));
   file_.Commit();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -82,8 +83,10 @@ class TWorkbookWriter {
   // characters for column `extraColumn`.
   void AutoFit(int extraColumn = 0, double extra = 0);
 
-  // Writes the workbook and gives it the chosen name. Throws TExportError.
-  void Close();
+  // Writes the workbook and gives it the chosen name. Throws TExportError. `waiting`
+  // (optional) is called at once and then every 50 ms while the library writes the file;
+  // false discards the file once it is written (TOutputCancelled).
+  void Close(const std::function<bool()>& waiting = {});
   const std::string& FileName() const { return fileName_; }
 
  private:

@@ -37,20 +37,23 @@ TOutputProgress TProgressWindow::Callback() {
 }
 
 bool TProgressWindow::Step(int done, int total) {
-  if (cancelled_ || dialog_->wasCanceled()) {
-    cancelled_ = true;
+  if (dialog_->wasCanceled()) cancelled_ = true;
+  const bool last = done >= total;
+  if (pump_.isValid() && pump_.elapsed() < kPumpMs && !last) return !cancelled_;
+  pump_.restart();
+  if (cancelled_) {
+    // The output is stopping (a file being written cannot stop at once): the window
+    // keeps painting, input waits; the cancelled dialog is hidden and stays so.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return false;
   }
-  const bool last = done >= total;
-  if (pump_.isValid() && pump_.elapsed() < kPumpMs && !last) return true;
-  pump_.restart();
   dialog_->setLabelText(last ? QStringLiteral("Запись файла…") : label_.arg(done + 1).arg(total));
   dialog_->setMaximum(std::max(total, 1));
-  // Once shown, the window-modal dialog pumps every message itself (its "Отмена" is
-  // input); until then only painting and timers get through.
-  const bool shown = dialog_->isVisible();
   dialog_->setValue(std::min(done, std::max(total, 1)));
-  if (!shown) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Once the window-modal dialog is up, every message gets through (its "Отмена" is
+  // input, the window is blocked); until then only painting and timers.
+  QCoreApplication::processEvents(dialog_->isVisible() ? QEventLoop::AllEvents
+                                                       : QEventLoop::ExcludeUserInputEvents);
   if (dialog_->wasCanceled()) cancelled_ = true;
   return !cancelled_;
 }

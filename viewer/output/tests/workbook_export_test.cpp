@@ -414,6 +414,13 @@ TEST_F(WorkbookExportTest, FailureLeavesTheChosenFileAlone) {
   // file remains.
   EXPECT_THROW(TWorkbookExport::Journal(j, names, file.string(), [](int, int) { return false; }),
                TOutputCancelled);
+  // Stopped while the finished rows are written into the file.
+  int ends = 0;
+  EXPECT_THROW(
+      TWorkbookExport::Journal(j, names, file.string(),
+                               [&ends](int done, int total) { return done < total || ++ends < 2; }),
+      TOutputCancelled);
+  EXPECT_EQ(ends, 2);
   EXPECT_THROW(TWorkbookExport::Journal(j, names, file.string(),
                                         [](int done, int) -> bool {
                                           if (done == 0) throw TExportError("stop");
