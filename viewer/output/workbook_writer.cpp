@@ -1,6 +1,7 @@
 #include "output/workbook_writer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -10,6 +11,7 @@
 #include <future>
 
 #include "session/delphi_text.h"
+#include "session/file_log.h"
 
 namespace kalmet {
 namespace {
@@ -67,27 +69,41 @@ std::string WriteCause(lxw_error error, int savedErrno) {
 }
 
 // libxlsxwriter prints its own failures on standard error ("[ERROR]..."); the export
-// reports them once, in Russian, so standard error is muted while the library writes.
+// reports them once, in Russian. While the library writes, standard error goes to a
+// memory file, and what the library said goes to the program's log afterwards.
 class TLibraryMuted {
  public:
   TLibraryMuted() {
     std::fflush(stderr);
     saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
+    said_ = ::memfd_create("libxlsxwriter", MFD_CLOEXEC);
+    if (saved_ >= 0 && said_ >= 0) ::dup2(said_, STDERR_FILENO);
   }
   ~TLibraryMuted() {
     std::fflush(stderr);
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+    if (said_ < 0) return;
+    char text[4096];
+    const ssize_t n = ::pread(said_, text, sizeof text, 0);
+    ::close(said_);
+    std::string line;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (text[i] != '\n') line += text[i];
+      if (text[i] == '\n' || i + 1 == n) {
+        if (!line.empty()) WriteLog("[TWorkbookWriter] libxlsxwriter: " + line);
+        line.clear();
+      }
+    }
   }
   TLibraryMuted(const TLibraryMuted&) = delete;
   TLibraryMuted& operator=(const TLibraryMuted&) = delete;
 
  private:
   int saved_ = -1;
+  int said_ = -1;
 };
 
 }  // namespace
