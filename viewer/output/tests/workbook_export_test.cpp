@@ -420,7 +420,7 @@ TEST_F(WorkbookExportTest, FailureLeavesTheChosenFileAlone) {
       TWorkbookExport::Journal(j, names, file.string(),
                                [&ends](int done, int total) { return done < total || ++ends < 2; }),
       TOutputCancelled);
-  EXPECT_EQ(ends, 2);
+  EXPECT_GE(ends, 2);  // asked again every 50 ms while the library writes
   EXPECT_THROW(TWorkbookExport::Journal(j, names, file.string(),
                                         [](int done, int) -> bool {
                                           if (done == 0) throw TExportError("stop");
