@@ -429,6 +429,11 @@ void TFM::showEvent(QShowEvent* event) {
 }
 
 void TFM::closeEvent(QCloseEvent* event) {
+  // An output under way stops first, leaving its file as it was; the window closes after.
+  if (output_ && output_->StopForClose()) {
+    event->ignore();
+    return;
+  }
   if (loading_) {
     // Closing in the middle of a load would free what the readers work on.
     closeAfterLoading_ = true;
@@ -497,7 +502,6 @@ void TFM::OpenSession(const QString& fileName) {
   // Nothing of the previous session stays on screen, whatever this load does; a
   // comparison of its setups ends with it.
   pcSetups_->ClearComparison();
-  sessionFile_.clear();
   if (engine_.dicts.Setups) engine_.dicts.Setups->ClearValues();
   setWindowTitle(QStringLiteral("Kalmet"));
 
@@ -562,7 +566,6 @@ void TFM::OpenSession(const QString& fileName) {
   // Only a file that opened is worth offering again.
   const QString absolute = QFileInfo(fileName).absoluteFilePath();
   if (opened && failure.isEmpty() && exitCode == 0) {
-    sessionFile_ = absolute;
     recentFiles_ = AddRecentFile(recentFiles_, absolute);
     UpdateRecentMenu();
   } else if (!QFileInfo(absolute).isFile() && recentFiles_.removeAll(absolute) > 0) {
@@ -753,7 +756,8 @@ bool TFM::CompareSetups(const QString& fileName) {
     return false;
   }
   pcSetups_->SetComparison(TSetupComparison(CopySetupGrids(*engine_.dicts.Setups), grids),
-                           sessionFile_, QFileInfo(fileName).absoluteFilePath());
+                           QFileInfo(Q(engine_.sessionFile)).absoluteFilePath(),
+                           QFileInfo(fileName).absoluteFilePath());
   pageControl_->setCurrentIndex(kPageSetups);
   PageControlChange();
   // A file cut short is compared as far as it was read.

@@ -144,8 +144,6 @@ class TFM : public QMainWindow {
   // Reads the session the setups are compared with. Created at the first comparison; its
   // session is closed once its setups are copied.
   std::unique_ptr<TEngine> compareEngine_;
-  // The file of the open session.
-  QString sessionFile_;
   QString programFolder_;
   QString settingsPath_;
   QString workDir_ = QStringLiteral(".");
