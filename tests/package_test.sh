@@ -57,17 +57,18 @@ mkdir -p "$work/home"
 run() { env -i PATH=/usr/bin:/bin HOME="$work/home" "$@"; }
 out=$(run "$prog/kalmet-cli" dictionary) || fail "kalmet-cli dictionary failed"
 echo "$out" | grep -q '^variables=[1-9]' || fail "no dictionaries read: $out"
+sample=$source/samples/ksu-v0-pump.Z4K
+run "$prog/kalmet-cli" info "$sample" | grep -qi '^kind: z4k' || fail "kalmet-cli info $sample"
 [ ! -e "$prog/Logs" ] || fail "a log written into the installed program folder (user $(id -u))"
 ls "$work"/home/.local/state/Kalmet/Logs/*_kalmet-cli.log >/dev/null 2>&1 ||
   fail "no log in ~/.local/state/Kalmet/Logs"
-run XDG_STATE_HOME="$work/state" "$prog/kalmet-cli" dictionary >/dev/null ||
-  fail "kalmet-cli dictionary with XDG_STATE_HOME failed"
+run XDG_STATE_HOME="$work/state" "$prog/kalmet-cli" info "$sample" >/dev/null ||
+  fail "kalmet-cli info with XDG_STATE_HOME failed"
 ls "$work"/state/Kalmet/Logs/*_kalmet-cli.log >/dev/null 2>&1 ||
   fail "no log in \$XDG_STATE_HOME/Kalmet/Logs"
 # Read-only, as an installation is for a user.
 chmod -R a-w "$prog"
-sample=$source/samples/ksu-v0-pump.Z4K
-run "$prog/kalmet-cli" info "$sample" | grep -qi '^kind: z4k' || fail "kalmet-cli info $sample"
+run "$prog/kalmet-cli" info "$sample" | grep -qi '^kind: z4k' || fail "kalmet-cli info, read-only"
 [ ! -e "$prog/Logs" ] && [ ! -e "$prog/Kalmet.ini" ] ||
   fail "the installed program folder was written to"
 
