@@ -6,7 +6,9 @@ one after another
     memory before the first open and after the reported opens;
   - by one `kalmet-cli summary --jobs 1` process (all files through one worker): under a
     sanitizer build its LeakSanitizer checks the worker and the parent at their ends.
-Fails on a crash, a leak or a missing record, never on a time. Prints the figures: the
+Fails on a crash, a leak, Qt objects that pile up in the window (the first session opened
+again after open 10 and at the end must show with as many) or a missing record, never on
+a time. Prints the figures: the
 memory after each reported open, its growth per open beside the first open's size, and
 the processor time (user + system) and minor page faults of each run beside the plain
 summary's over the same files.
@@ -110,6 +112,11 @@ def main():
                 rss[0] = int(f[2])
             elif f[:2] == ["rss_kb", "open"]:
                 rss[int(f[2])] = int(f[3])
+            elif f[0] == "objects":
+                print(f"window: Qt objects with the first session, opened again after open 10: "
+                      f"{f[2]}, at the end: {f[4]}")
+                if f[2] != f[4]:
+                    failures.append(f"the window's objects pile up: {f[2]} after open 10, {f[4]} at the end")
             elif f[0] == "opens":
                 print(f"window: {f[1]} opens, {f[3]} message boxes (failed opens)")
                 if int(f[1]) != len(files):

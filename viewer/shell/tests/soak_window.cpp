@@ -7,13 +7,18 @@
 // crash is the failure it looks for, never a time.
 //
 // usage: soak_window FOLDER [--report 1,10,100]
-//   prints "rss_kb before N", "rss_kb open K N" per reported open, "opens N boxes B"
+//   prints "rss_kb before N heap_kb H objects O", "rss_kb open K N heap_kb H objects O" per
+//   reported open (resident memory, heap in use, Qt objects of the window), "objects early
+//   N late M" (the first file opened again after the tenth open, and once more at the end),
+//   "opens N boxes B" (the opens do not count the two extra ones)
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -32,6 +37,11 @@ long ResidentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The bytes the program holds on the heap, in KB (apart from what the heap keeps free).
+long HeapKb() {
+  return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
 void Show(QWidget* page) {
   QCoreApplication::processEvents();
   page->repaint();
@@ -47,6 +57,31 @@ void VisitInnerTabs(QWidget* page) {
       Show(tabs->currentWidget());
     }
   }
+}
+
+// Every page the session offers, shown and painted, then the journal again.
+void VisitPages(kalmet::shell::TFM& window) {
+  QTabWidget* pages = window.PageControl();
+  for (int i = 0; i < pages->count(); ++i) {
+    if (!pages->isTabVisible(i) || !pages->isTabEnabled(i)) continue;
+    pages->setCurrentIndex(i);
+    Show(pages->currentWidget());
+    VisitInnerTabs(pages->currentWidget());
+  }
+  pages->setCurrentIndex(kalmet::shell::kPageJournal);
+}
+
+// The Qt objects of the window, once the deletions it asked for are done.
+qsizetype Objects(const kalmet::shell::TFM& window) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return window.findChildren<QObject*>().size();
+}
+
+// Opens file and visits its pages; the window's objects then.
+qsizetype FirstAgain(kalmet::shell::TFM& window, const QString& file) {
+  window.OpenSession(file);
+  VisitPages(window);
+  return Objects(window);
 }
 
 }  // namespace
@@ -77,25 +112,31 @@ int main(int argc, char** argv) {
     window.resize(1024, 700);
     window.show();
     QCoreApplication::processEvents();
-    std::printf("rss_kb before %ld\n", ResidentKb());
+    std::printf("rss_kb before %ld heap_kb %ld objects %lld\n", ResidentKb(), HeapKb(),
+                static_cast<long long>(Objects(window)));
     std::fflush(stdout);
 
-    QTabWidget* pages = window.PageControl();
     int opens = 0;
+    qsizetype earlyObjects = 0;
     for (const QString& name : files) {
       window.OpenSession(folder.filePath(name));
       ++opens;
-      for (int i = 0; i < pages->count(); ++i) {
-        if (!pages->isTabVisible(i) || !pages->isTabEnabled(i)) continue;
-        pages->setCurrentIndex(i);
-        Show(pages->currentWidget());
-        VisitInnerTabs(pages->currentWidget());
-      }
-      pages->setCurrentIndex(kalmet::shell::kPageJournal);
+      VisitPages(window);
       if (report.count(opens)) {
-        std::printf("rss_kb open %d %ld\n", opens, ResidentKb());
+        std::printf("rss_kb open %d %ld heap_kb %ld objects %lld\n", opens, ResidentKb(), HeapKb(),
+                    static_cast<long long>(Objects(window)));
         std::fflush(stdout);
       }
+      if (opens == std::min<int>(10, files.size())) {
+        earlyObjects = FirstAgain(window, folder.filePath(files.front()));
+      }
+    }
+    // The first file once more at the end: the same session shows with as many objects as
+    // when it was opened again after the tenth open (the recent files' menu full both
+    // times), so that objects piling up from open to open show as a difference.
+    if (!files.isEmpty()) {
+      std::printf("objects early %lld late %lld\n", static_cast<long long>(earlyObjects),
+                  static_cast<long long>(FirstAgain(window, folder.filePath(files.front()))));
     }
     std::printf("opens %d boxes %d\n", opens, boxes);
     window.close();
