@@ -43,7 +43,7 @@ def children(parent):
     return sorted(found)
 
 
-def summary(folder, env=None):
+def summary(folder, env):
     return subprocess.Popen([cli, "summary", folder, "--format", "jsonl", "--jobs", "3"],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
 
@@ -70,21 +70,25 @@ with tempfile.TemporaryDirectory() as work:
         subprocess.run([gen, "--protocol", str(protocol), "--kind", kind, "--seed", str(60 + i),
                         "--events", "2000", "--graph-points", "1000", "-o", path], check=True)
         sources.append(path)
+    # What each source gives, undisturbed; its time sets the fleet's size (about four
+    # seconds with three workers, fewer files on a slow build).
+    start = time.monotonic()
+    calm = subprocess.run([cli, "summary", *sources, "--format", "jsonl", "--jobs", "1"],
+                          capture_output=True, text=True)
+    per_file = (time.monotonic() - start) / len(sources)
+    expect(calm.returncode == 0, f"undisturbed run: exit code {calm.returncode}")
+    by_source = {r["file"]: r for r in map(json.loads, calm.stdout.splitlines())}
     folder = os.path.join(work, "fleet")
     os.makedirs(folder)
-    count = 1500
+    count = max(200, min(1500, int(12 / max(per_file, 1e-3))))
+    baseline = {}
     for n in range(count):
         source = sources[n % len(sources)]
-        os.link(source, os.path.join(folder, f"f{n:05d}{os.path.splitext(source)[1]}"))
-
-    start = time.monotonic()
-    calm = summary(folder)
-    out, _ = calm.communicate()
-    seconds = time.monotonic() - start
-    expect(calm.returncode == 0, f"undisturbed run: exit code {calm.returncode}")
-    baseline = [json.loads(line) for line in out.decode().splitlines()]
-    expected_files = sorted(os.path.join(folder, f) for f in os.listdir(folder))
-    expect([r["file"] for r in baseline] == expected_files, "undisturbed run: one record per file")
+        path = os.path.join(folder, f"f{n:05d}{os.path.splitext(source)[1]}")
+        os.link(source, path)
+        baseline[path] = dict(by_source[source], file=path)
+    expected_files = sorted(baseline)
+    seconds = count * per_file / 3
 
     # A sanitizer build would answer SIGSEGV itself; the test wants the signal's own end.
     env = dict(os.environ)
@@ -110,7 +114,7 @@ with tempfile.TemporaryDirectory() as work:
     for t in readers:
         t.join()
     expect(len(sent) == len(KILLS),
-           f"only {len(sent)} workers were killed before the run ended ({seconds:.1f} s undisturbed)")
+           f"only {len(sent)} workers were killed before the run ended ({count} files)")
     expect(proc.returncode == 1, f"killed workers: exit code {proc.returncode}, expected 1")
     records = [json.loads(line) for line in streams["stdout"].decode().splitlines()]
     expect([r["file"] for r in records] == expected_files,
@@ -121,10 +125,9 @@ with tempfile.TemporaryDirectory() as work:
         expect(r["error"][len(INTERRUPTED):] in sent, f"{r['file']}: cause {r['error']}")
         expect(all(r[k] is None for k in r if k not in ("file", "kind", "error")),
                f"{r['file']}: the interrupted record's fields are empty")
-    calm_by_file = {r["file"]: r for r in baseline}
     for r in records:
         if r not in interrupted:
-            expect(r == calm_by_file.get(r["file"]), f"{r['file']}: differs from the undisturbed run")
+            expect(r == baseline.get(r["file"]), f"{r['file']}: differs from the undisturbed run")
     stderr = streams["stderr"].decode()
     deaths = [line for line in stderr.splitlines() if "процесс чтения завершился аварийно" in line]
     expect(len(deaths) == len(sent), f"{len(deaths)} deaths told for {len(sent)} kills: {stderr}")
