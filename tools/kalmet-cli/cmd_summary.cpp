@@ -6,7 +6,6 @@
 // and the run goes on.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <thread>
