@@ -70,17 +70,14 @@ with tempfile.TemporaryDirectory() as work:
         subprocess.run([gen, "--protocol", str(protocol), "--kind", kind, "--seed", str(60 + i),
                         "--events", "2000", "--graph-points", "1000", "-o", path], check=True)
         sources.append(path)
-    # What each source gives, undisturbed; its time sets the fleet's size (about four
-    # seconds with three workers, fewer files on a slow build).
-    start = time.monotonic()
+    # What each source gives, undisturbed.
     calm = subprocess.run([cli, "summary", *sources, "--format", "jsonl", "--jobs", "1"],
                           capture_output=True, text=True)
-    per_file = (time.monotonic() - start) / len(sources)
     expect(calm.returncode == 0, f"undisturbed run: exit code {calm.returncode}")
     by_source = {r["file"]: r for r in map(json.loads, calm.stdout.splitlines())}
     folder = os.path.join(work, "fleet")
     os.makedirs(folder)
-    count = max(200, min(1500, int(12 / max(per_file, 1e-3))))
+    count = 400
     baseline = {}
     for n in range(count):
         source = sources[n % len(sources)]
@@ -88,7 +85,6 @@ with tempfile.TemporaryDirectory() as work:
         os.link(source, path)
         baseline[path] = dict(by_source[source], file=path)
     expected_files = sorted(baseline)
-    seconds = count * per_file / 3
 
     # A sanitizer build would answer SIGSEGV itself; the test wants the signal's own end.
     env = dict(os.environ)
@@ -96,20 +92,24 @@ with tempfile.TemporaryDirectory() as work:
     proc = summary(folder, env)
     streams, readers = collect(proc)
     sent = []
-    pause = max(seconds / 12, 0.05)
+    # One kill after the other, each once the previous victim is gone: four workers die
+    # within a fraction of the run, however fast the build.
+    deadline = time.monotonic() + 120
     for sig, name in KILLS:
-        deadline = time.monotonic() + 30
         while proc.poll() is None and time.monotonic() < deadline:
             workers = children(proc.pid)
-            if workers:
-                try:
-                    os.kill(workers[len(sent) % len(workers)], sig)
-                    sent.append(name)
-                except ProcessLookupError:
-                    continue
-                break
-            time.sleep(0.01)
-        time.sleep(pause)
+            if not workers:
+                time.sleep(0.005)
+                continue
+            victim = workers[len(sent) % len(workers)]
+            try:
+                os.kill(victim, sig)
+            except ProcessLookupError:
+                continue
+            sent.append(name)
+            while victim in children(proc.pid) and time.monotonic() < deadline:
+                time.sleep(0.005)
+            break
     proc.wait()
     for t in readers:
         t.join()
