@@ -68,7 +68,7 @@ void VisitPages(kalmet::shell::TFM& window) {
     Show(pages->currentWidget());
     VisitInnerTabs(pages->currentWidget());
   }
-  pages->setCurrentIndex(kalmet::shell::kPageJournal);
+  pages->setCurrentIndex(kalmet::kPageJournal);
 }
 
 // The Qt objects of the window, once the deletions it asked for are done.
