@@ -19,9 +19,18 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/dictionary/Variables ${PROJECT_SOURCE_DI
         DESTINATION bin/Dictionary)
 install(FILES ${PROJECT_SOURCE_DIR}/viewer/shell/help/kalmet.html DESTINATION bin/Help)
 
+# The marker of an installed program folder (viewer/session/program_folder.h): a program
+# run from there keeps its logs and settings in the user's folders, whoever runs it, and
+# never writes into the folder. The build tree has no marker.
+set(kalmet_generated ${CMAKE_BINARY_DIR}/install-generated)
+file(WRITE ${kalmet_generated}/Kalmet.installed
+     "Kalmet is installed in this folder: it is never written to. Logs are kept in\n"
+     "$XDG_STATE_HOME/Kalmet/Logs (~/.local/state/Kalmet/Logs), settings in\n"
+     "$XDG_CONFIG_HOME/Kalmet/Kalmet.ini (~/.config/Kalmet/Kalmet.ini).\n")
+install(FILES ${kalmet_generated}/Kalmet.installed DESTINATION bin)
+
 # The launchers and the desktop entry name the program under the prefix the installation
 # actually uses (cmake --install --prefix, or the package's prefix), known only then.
-set(kalmet_generated ${CMAKE_BINARY_DIR}/install-generated)
 install(CODE "
   file(MAKE_DIRECTORY \"${kalmet_generated}\")
   foreach(program kalmet kalmet-cli)
@@ -61,4 +70,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 # otherwise file(1), which knows no session type.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "shared-mime-info, desktop-file-utils, xdg-utils, libfile-mimeinfo-perl, libqt6svg6")
+# Purging removes what older versions wrote into the program folder.
+set(KALMET_PACKAGE_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/postrm.in ${kalmet_generated}/debian/postrm @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${kalmet_generated}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree, unpacks it into a temporary root with
 # dpkg -x and checks that the installed program folder works on its own: the files are
-# in place, the MIME types compile, and kalmet-cli reads its dictionaries from there with
-# the program folder read-only (its log then goes to the user's state folder).
+# in place, the MIME types compile, and kalmet-cli reads its dictionaries from there.
+# The installed program folder is never written to, writable or not, by root too: the
+# log goes to the user's state folder. Then the package is installed into a private dpkg
+# root and purged: nothing of it stays in /opt/kalmet, not even what an older version
+# wrote there.
 # Usage: package_test.sh BUILD-DIR SOURCE-DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -86,18 +89,47 @@ for name in "${!expected[@]}"; do
   [ "$got" = "${expected[$name]}" ] || fail "gio info $name: \"$got\", not ${expected[$name]}"
 done
 
-# Run from the unpacked root, read-only as an installation is, with a clean environment.
-chmod -R a-w "$prog"
+# Run from the unpacked root with a clean environment: the folder is installed (its
+# marker says so), so nothing is written into it although it is writable here.
+[ -f "$prog/Kalmet.installed" ] || fail "no installation marker /opt/kalmet/bin/Kalmet.installed"
 mkdir -p "$work/home"
-run() { env -i PATH=/usr/bin:/bin HOME="$work/home" "$prog/kalmet-cli" "$@"; }
-out=$(run dictionary) || fail "kalmet-cli dictionary failed"
+run() { env -i PATH=/usr/bin:/bin HOME="$work/home" "$@"; }
+out=$(run "$prog/kalmet-cli" dictionary) || fail "kalmet-cli dictionary failed"
 echo "$out" | grep -q '^variables=[1-9]' || fail "no dictionaries read: $out"
 sample=$source/samples/ksu-v0-pump.Z4K
-run info "$sample" | grep -qi '^kind: z4k' || fail "kalmet-cli info $sample"
-# Root writes anywhere; for anyone else the log goes to the user's state folder.
-if [ "$(id -u)" != 0 ]; then
-  [ ! -e "$prog/Logs" ] || fail "a log written into the read-only program folder"
-  ls "$work"/home/.local/state/Kalmet/Logs/*_kalmet-cli.log >/dev/null 2>&1 ||
-    fail "no log in ~/.local/state/Kalmet/Logs"
+run "$prog/kalmet-cli" info "$sample" | grep -qi '^kind: z4k' || fail "kalmet-cli info $sample"
+[ ! -e "$prog/Logs" ] || fail "a log written into the installed program folder (user $(id -u))"
+ls "$work"/home/.local/state/Kalmet/Logs/*_kalmet-cli.log >/dev/null 2>&1 ||
+  fail "no log in ~/.local/state/Kalmet/Logs"
+run XDG_STATE_HOME="$work/state" "$prog/kalmet-cli" info "$sample" >/dev/null ||
+  fail "kalmet-cli info with XDG_STATE_HOME failed"
+ls "$work"/state/Kalmet/Logs/*_kalmet-cli.log >/dev/null 2>&1 ||
+  fail "no log in \$XDG_STATE_HOME/Kalmet/Logs"
+# Read-only, as an installation is for a user.
+chmod -R a-w "$prog"
+run "$prog/kalmet-cli" info "$sample" | grep -qi '^kind: z4k' || fail "kalmet-cli info, read-only"
+[ ! -e "$prog/Logs" ] && [ ! -e "$prog/Kalmet.ini" ] ||
+  fail "the installed program folder was written to"
+
+# Installed into a private dpkg root and purged, as apt-get purge does it: nothing stays in
+# /opt/kalmet, also when an older version had written its log and settings there as root.
+sys=$work/sys
+mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates"
+: >"$sys/var/lib/dpkg/status"
+dpkg_root() {
+  dpkg --root="$sys" --force-not-root --force-depends --force-script-chrootless \
+    --log=/dev/null "$@" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg $*"; }
+}
+dpkg_root --install "$deb"
+installed=$sys/opt/kalmet/bin
+run "$installed/kalmet-cli" info "$sample" >/dev/null || fail "the installed kalmet-cli failed"
+[ ! -e "$installed/Logs" ] || fail "a log written into the installed program folder"
+mkdir -p "$installed/Logs"
+echo "older version" >"$installed/Logs/2025_01_01_kalmet-cli.log"
+echo "[MainForm]" >"$installed/Kalmet.ini"
+dpkg_root --purge kalmet
+if [ -e "$sys/opt/kalmet" ]; then
+  find "$sys/opt/kalmet" >&2
+  fail "dpkg --purge left /opt/kalmet behind"
 fi
 echo "package_test: ok ($(basename "$deb"))"

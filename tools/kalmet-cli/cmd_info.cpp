@@ -17,7 +17,7 @@ int Run(SessionContext&, const CommandArgs& args) {
               << "protocol: " << ctx.iProtocol << "\n"
               << "version: " << ctx.iVersionMajor << "." << ctx.iVersionMinor << "\n"
               << "software: " << ctx.sSoftwareVersion << "\n"
-              << "session-time: " << ctx.sSessionTime << "\n"
+              << "session-time: " << ctx.sReadoutTime << "\n"
               << "field: " << ctx.sFieldName << "\n"
               << "cluster: " << ctx.sClusterName << "\n"
               << "well: " << ctx.sWellName << "\n"

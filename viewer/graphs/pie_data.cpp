@@ -62,22 +62,29 @@ void FillPieWork(TPieData& pie, const SessionContext& ctx, const TDictionaries& 
       {"Простой: " + Duration(dicts, idle, "FillPieWork"), double(idle), kPieIdleColor});
 }
 
-void FillPieStops(TPieData& pie, const SessionContext& ctx, const TDictionaries& dicts) {
-  ClearPie(pie);
-  pie.Kind = TPieKind::Stops;
-  pie.MarksPercent = false;
-  pie.LegendPercent = true;
+std::vector<TStopCount> StopsByReason(const SessionContext& ctx, const TDictionaries& dicts) {
   const TEventVocabulary* vocabulary = nullptr;
   if (ctx.iProtocol < 2) {
     vocabulary = dicts.VocEvent.get();
   } else if (ctx.iProtocol == 2) {
     vocabulary = dicts.KsuVocEvent.get();
   }
-  if (!vocabulary) return;
+  std::vector<TStopCount> stops;
+  if (!vocabulary) return stops;
   for (int i = 0; i < vocabulary->Count(); ++i) {
     const TEvent* e = vocabulary->At(i);
-    if (!e || e->Counter == 0) continue;
-    pie.Slices.push_back({e->Name, double(e->Counter), PieAutoColor(pie.Slices.size())});
+    if (e && e->Counter != 0) stops.push_back({e->Name, e->Counter});
+  }
+  return stops;
+}
+
+void FillPieStops(TPieData& pie, const SessionContext& ctx, const TDictionaries& dicts) {
+  ClearPie(pie);
+  pie.Kind = TPieKind::Stops;
+  pie.MarksPercent = false;
+  pie.LegendPercent = true;
+  for (const TStopCount& stop : StopsByReason(ctx, dicts)) {
+    pie.Slices.push_back({stop.Name, double(stop.Count), PieAutoColor(pie.Slices.size())});
   }
 }
 

@@ -47,12 +47,23 @@ inline constexpr uint32_t kPieIdleColor = 0xFF0000;
 // repeated when there are more reasons than colours.
 uint32_t PieAutoColor(size_t index);
 
+// The motor stops of one reason: an event description and the stops it counted.
+struct TStopCount {
+  std::string Name;
+  int64_t Count = 0;
+};
+
+// The session's stops by reason, counted once for every consumer (the pie's stop slices,
+// the fleet summary): the stop counters of the event descriptions of the session's
+// protocol (the event vocabulary below protocol 2, the controller event vocabulary at 2),
+// in the vocabulary's order; descriptions that counted no stop are left out.
+std::vector<TStopCount> StopsByReason(const SessionContext& ctx, const TDictionaries& dicts);
+
 // Removes every slice (the title stays: the open sets it).
 void ClearPie(TPieData& pie);
 // The working and idle time, rendered by the format of the work journal variable.
 void FillPieWork(TPieData& pie, const SessionContext& ctx, const TDictionaries& dicts);
-// The stop counters of the event descriptions of the session's protocol, in the
-// vocabulary's order; descriptions that counted no stop are left out.
+// One slice per reason of StopsByReason.
 void FillPieStops(TPieData& pie, const SessionContext& ctx, const TDictionaries& dicts);
 // The title after an open.
 std::string PieTitle(const SessionContext& ctx);

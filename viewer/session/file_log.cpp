@@ -1,13 +1,11 @@
 #include "session/file_log.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "session/delphi_text.h"
+#include "session/program_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,24 +27,6 @@ std::unique_ptr<TFileLog>& LogInstance() {
 std::function<void(std::string_view)>& Observer() {
   static std::function<void(std::string_view)> observer;
   return observer;
-}
-
-bool Writable(const fs::path& folder) {
-  std::error_code ec;
-  const fs::path logs = folder / "Logs";
-  if (fs::exists(logs, ec)) return access(logs.c_str(), W_OK) == 0;
-  return access(folder.c_str(), W_OK) == 0;
-}
-
-// Logs are state, not configuration: $XDG_STATE_HOME/Kalmet, by default
-// ~/.local/state/Kalmet (the settings go to $XDG_CONFIG_HOME/Kalmet).
-fs::path UserStateFolder() {
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-    return fs::path(xdg) / "Kalmet";
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    return fs::path(home) / ".local" / "state" / "Kalmet";
-  }
-  return fs::temp_directory_path() / "Kalmet";
 }
 
 }  // namespace
@@ -135,9 +115,7 @@ std::string LogTag(std::string_view programFileName) {
 
 void InitLog(const fs::path& programPath) {
   try {
-    fs::path folder = programPath.parent_path();
-    if (!Writable(folder)) folder = UserStateFolder();
-    InitLog(folder / "Logs", LogTag(programPath.filename().string()));
+    InitLog(LogHome(programPath.parent_path()) / "Logs", LogTag(programPath.filename().string()));
   } catch (...) {
     LogInstance().reset();
   }

@@ -54,9 +54,9 @@ class TFileLog {
 // The tag of a program file name: "Kalmet.exe" gives "Kalmet_exe".
 std::string LogTag(std::string_view programFileName);
 
-// Creates the process-wide log for the program at programPath (its folder receives
-// "Logs"; when that folder is not writable, as in an installation, the user's state
-// folder $XDG_STATE_HOME/Kalmet, by default ~/.local/state/Kalmet, receives it).
+// Creates the process-wide log for the program at programPath, in the folder "Logs" of
+// LogHome (program_folder.h): beside the program, or in the user's state folder when the
+// program folder is installed or not writable.
 void InitLog(const std::filesystem::path& programPath);
 void InitLog(const std::filesystem::path& folder, std::string_view tag);
 void ShutdownLog();

@@ -44,6 +44,7 @@ void SessionContext::CloseSession() {
   iProtocol = iVersionMajor = iVersionMinor = -1;
   sSoftwareVersion.clear();
   sSessionTime.clear();
+  sReadoutTime.clear();
   sFieldName.clear();
   sClusterName.clear();
   sWellName.clear();

@@ -47,6 +47,9 @@ class SessionContext {
   int32_t iVersionMinor = -1;
   std::string sSoftwareVersion;
   std::string sSessionTime;
+  // The read-out time without the "." that sSessionTime carries for the XML reader's
+  // title: what the command line and the summary print.
+  std::string sReadoutTime;
   std::string sFieldName;
   std::string sClusterName;
   std::string sWellName;

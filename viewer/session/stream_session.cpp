@@ -92,6 +92,7 @@ bool LoadStreamSession(SessionContext& ctx, TByteStream& stream) {
   ctx.sClusterName = ConvertToStr(table.GetValueData(63));
   ctx.sWellName = ConvertToStr(table.GetValueData(62));
   ctx.sSessionTime = DateTimeToStr(table.GetValueTime(9401));
+  ctx.sReadoutTime = ctx.sSessionTime;
   ctx.iVersionMajor = table.GetValueWord(10315);
   ctx.iVersionMinor = table.GetValueWord(10316);
   ctx.sSoftwareVersion =

@@ -304,7 +304,10 @@ bool LoadParsedSession(SessionContext& ctx, TSessionXml& xml, bool cut, const st
   ctx.sFieldName.clear();
   ctx.sClusterName = texts.Utf8(root.attribute("WellClusterName").value());
   ctx.sWellName = texts.Utf8(root.attribute("OilWellName").value());
-  ctx.sSessionTime = ReformatSessionTime(texts.Utf8(root.attribute("SessionTime").value()));
+  const std::string written = texts.Utf8(root.attribute("SessionTime").value());
+  const std::optional<std::string> readout = ReadoutTime(written);
+  ctx.sReadoutTime = readout.value_or(written);
+  ctx.sSessionTime = readout ? *readout + "." : written;
 
   ctx.ListEventsClear();
   ctx.ClearJrn();
@@ -360,10 +363,10 @@ TDateTime HexDateTime(std::string_view text) {
   return result;
 }
 
-std::string ReformatSessionTime(const std::string& text) {
+std::optional<std::string> ReadoutTime(const std::string& text) {
   try {
     const size_t blank = text.find(' ');
-    if (blank == std::string::npos) return text;
+    if (blank == std::string::npos) return std::nullopt;
     std::string first = text.substr(0, blank);
     std::string rest = text.substr(blank + 1, 100);
     std::string date, time;
@@ -392,10 +395,15 @@ std::string ReformatSessionTime(const std::string& text) {
       year = field(6, 4);
     }
     if (year < 2004) year += 4;
-    return DateTimeToStr(EncodeDate(year, month, day) + t) + ".";
+    return DateTimeToStr(EncodeDate(year, month, day) + t);
   } catch (const std::exception&) {
-    return text;
+    return std::nullopt;
   }
+}
+
+std::string ReformatSessionTime(const std::string& text) {
+  const std::optional<std::string> time = ReadoutTime(text);
+  return time ? *time + "." : text;
 }
 
 TData DecodeValueText(std::string_view text) {

@@ -1,6 +1,7 @@
 // The ".xml" session file: reading it into the variable value table and the globals.
 #pragma once
 
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -25,8 +26,11 @@ void GetVersion(SessionContext& ctx, const pugi::xml_node& root);
 // Decodes a VariableValueTime text: six BCD numbers h m s D M Y; 0 when there is no time.
 TDateTime HexDateTime(std::string_view text);
 
-// Reformats a SessionTime attribute into the locale's date and time followed by ".";
-// returns the text unchanged when it has an unexpected form.
+// A SessionTime attribute (date and time in either order) as the locale's date and
+// time; nothing when it has an unexpected form.
+std::optional<std::string> ReadoutTime(const std::string& text);
+// Reformats a SessionTime attribute into the locale's date and time followed by ".", the
+// title's text; returns the text unchanged when it has an unexpected form.
 std::string ReformatSessionTime(const std::string& text);
 
 // Decodes a value text of blank-separated hexadecimal numbers into bytes.

@@ -1,9 +1,10 @@
 #include "settings.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
+#include <filesystem>
+
+#include "session/program_folder.h"
 
 namespace kalmet::shell {
 namespace {
@@ -21,15 +22,10 @@ std::optional<int> Int(const QSettings& s, const QString& key) {
 }  // namespace
 
 QString SettingsFile(const QString& programFolder) {
-  const QString beside = QDir(programFolder).filePath(QStringLiteral("Kalmet.ini"));
-  const QFileInfo file(beside);
-  if (file.exists() ? file.isWritable() : QFileInfo(programFolder).isWritable()) return beside;
-  // $XDG_CONFIG_HOME/Kalmet, whatever the program file is called; the log's folder is
-  // chosen the same way (beside the program when writable, else the user's folders).
-  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/Kalmet");
-  QDir().mkpath(config);
-  return QDir(config).filePath(QStringLiteral("Kalmet.ini"));
+  const std::filesystem::path home = SettingsHome(programFolder.toStdString());
+  const QString folder = QString::fromStdString(home.string());
+  QDir().mkpath(folder);
+  return QDir(folder).filePath(QStringLiteral("Kalmet.ini"));
 }
 
 TSettings LoadSettings(const QString& file) {

@@ -23,8 +23,9 @@ struct TSettings {
 
 inline constexpr int kMaxRecentFiles = 8;
 
-// "Kalmet.ini" in the program folder when that folder is writable, otherwise in the
-// user's configuration folder $XDG_CONFIG_HOME/Kalmet (by default ~/.config/Kalmet).
+// "Kalmet.ini" in the program folder, or in the user's configuration folder
+// $XDG_CONFIG_HOME/Kalmet (by default ~/.config/Kalmet) when the program folder is
+// installed or not writable (SettingsHome).
 QString SettingsFile(const QString& programFolder);
 
 // Missing or unreadable files give the defaults.

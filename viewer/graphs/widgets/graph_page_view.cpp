@@ -281,6 +281,9 @@ void TGraphPageView::BuildToolBar() {
   }
   for (QWidget* w : toolWidgets_) w->deleteLater();
   toolWidgets_.clear();
+  // clear() only takes the actions off the bar: those that addWidget made would pile up,
+  // one per box and button of every open.
+  for (QAction* a : chartBar_->actions()) a->deleteLater();
   chartBar_->clear();
   chartBoxes_.clear();
   auto add = [this](QWidget* w) {

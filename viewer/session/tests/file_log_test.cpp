@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "session/program_folder.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +104,78 @@ TEST(FileLog, WriteLogWithoutALogDoesNothing) {
     files += e.path().string().ends_with("_t_exe.log");
   }
   EXPECT_EQ(files, 1);
+}
+
+// Sets (or, with nullopt, removes) an environment variable for the scope's span.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ProgramFolder, AnInstalledFolderIsNeverWrittenOthersKeepLogsAndSettingsBeside) {
+  TempDir dir;
+  const fs::path program = dir.path() / "bin";
+  fs::create_directories(program);
+  ScopedEnv state("XDG_STATE_HOME", (dir.path() / "state").string());
+  ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "config").string());
+  // A build tree: beside the program.
+  EXPECT_EQ(LogHome(program), program);
+  EXPECT_EQ(SettingsHome(program), program);
+  // Installed: the user's folders, although the folder is writable (and root writes
+  // anywhere).
+  std::ofstream(program / kInstalledMarker) << "installed\n";
+  EXPECT_TRUE(IsInstalledProgramFolder(program));
+  EXPECT_EQ(LogHome(program), dir.path() / "state" / "Kalmet");
+  EXPECT_EQ(SettingsHome(program), dir.path() / "config" / "Kalmet");
+  InitLog(program / "kalmet-cli");
+  EXPECT_TRUE(WriteLog("a line"));
+  ShutdownLog();
+  EXPECT_FALSE(fs::exists(program / "Logs"));
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir.path() / "state" / "Kalmet" / "Logs")) {
+    files += e.path().string().ends_with("_kalmet-cli.log");
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST(ProgramFolder, UserFoldersFollowXdgAndFallBackOnHome) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    fs::path state, config;
+  };
+  const Case cases[] = {
+      {"/x/state", "/home/u", "/x/state/Kalmet", "/x/state/Kalmet"},
+      {std::nullopt, "/home/u", "/home/u/.local/state/Kalmet", "/home/u/.config/Kalmet"},
+      {"", "/home/u", "/home/u/.local/state/Kalmet", "/home/u/.config/Kalmet"},
+      // A relative XDG folder is ignored, as the XDG rule says.
+      {"rel/state", "/root", "/root/.local/state/Kalmet", "/root/.config/Kalmet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg.value_or("(unset)"));
+    ScopedEnv state("XDG_STATE_HOME", c.xdg);
+    ScopedEnv config("XDG_CONFIG_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(UserStateFolder(), c.state);
+    EXPECT_EQ(UserConfigFolder(), c.config);
+  }
 }
 
 }  // namespace

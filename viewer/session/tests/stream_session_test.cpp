@@ -210,6 +210,7 @@ TEST_F(LoadStreamSessionTest, SetsGlobalsFromWellKnownVariables) {
   EXPECT_EQ(ctx.sWellName, "Скв. 1012");
   EXPECT_EQ(ctx.sFieldName, "");
   EXPECT_EQ(ctx.sSessionTime, "15.03.2010 12:30:00");
+  EXPECT_EQ(ctx.sReadoutTime, ctx.sSessionTime);
   EXPECT_EQ(ctx.iVersionMajor, 2);
   EXPECT_EQ(ctx.iVersionMinor, 13);
   EXPECT_EQ(ctx.sSoftwareVersion, "2.13.4");

@@ -146,6 +146,7 @@ TEST(LoadXmlSession, FillsTableGlobalsAndTitle) {
   EXPECT_EQ(ctx.sClusterName, "Куст 12");
   EXPECT_EQ(ctx.sWellName, "Скв. 345");
   EXPECT_EQ(ctx.sSessionTime, "15.03.2010 12:30:00.");
+  EXPECT_EQ(ctx.sReadoutTime, "15.03.2010 12:30:00");  // without the title's "."
   EXPECT_EQ(ctx.sSoftwareVersion, "2.13.4");
   EXPECT_EQ(ctx.iProtocol, 2);
   EXPECT_TRUE(setups);
