@@ -1,12 +1,13 @@
 // kalmet-cli events DIR-or-FILES… --format jsonl|csv [--jobs N]: one record per journal
 // event of every session file, for loading a fleet's read-outs into a database. Sessions
 // come in the order summary lists them, each session's events oldest first; a file that
-// does not open gives one record with its error and the run goes on.
+// does not open, or whose worker dies on it, gives one record with its error and the run
+// goes on. Worker processes read the files, as for summary (worker_pool.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "cli_command.h"
@@ -18,6 +19,7 @@
 #include "json_writer.h"
 #include "session/date_time.h"
 #include "session_files.h"
+#include "worker_pool.h"
 
 namespace kalmet::cli {
 namespace {
@@ -107,13 +109,10 @@ class TEventWriter {
   std::string head_;
 };
 
-// Hands a piece of a file's records on; false when nobody takes them any more.
-using TEmit = std::function<bool(std::string_view piece)>;
-
 // Opens one file and writes its events through emit in pieces; false when it did not open
 // (its one record then says why).
 bool WriteSessionEvents(TEngine& engine, const std::string& file, TFormat format,
-                        const TEmit& emit) {
+                        const TWorkerPool::TEmit& emit) {
   TEventWriter writer(format, file);
   SessionContext& ctx = engine.ctx;
   ctx.CloseSession();
@@ -166,7 +165,6 @@ int Run(SessionContext&, const CommandArgs& args) {
     }
     jobs = static_cast<int>(n);
   }
-  (void)jobs;
 
   std::vector<std::string> files;
   const std::vector<TFolderError> unreadable = CollectSessionFiles(args.positional, files);
@@ -174,26 +172,48 @@ int Run(SessionContext&, const CommandArgs& args) {
     std::cerr << "kalmet-cli events: файлов сеансов (.xml, .Z4K, .Z5K) не найдено\n";
     return kExitReadFailed;
   }
+  // Started once here; the workers inherit the started engine.
   TEngine engine;
   if (!StartEngine(engine, args)) return kExitReadFailed;
 
   std::string out;
+  auto flush = [&](bool force) {
+    if (force || out.size() > (1u << 16)) {
+      std::cout << out;
+      std::cout.flush();
+      out.clear();
+    }
+  };
   if (format == TFormat::kCsv) {
     for (const char* field : kOrder) out += std::string(out.empty() ? "" : ",") + field;
     out += "\n";
   }
-  int failures = static_cast<int>(unreadable.size());
+  const int failures = static_cast<int>(unreadable.size());
   for (const TFolderError& f : unreadable) out += TEventWriter(format, f.path).Failure(f.error);
-  std::cout << out;
-  for (const std::string& file : files) {
-    const bool ok = WriteSessionEvents(engine, file, format, [](std::string_view piece) {
-      std::cout << piece;
-      return true;
-    });
-    failures += !ok;
-  }
-  std::cout.flush();
-  return failures > 0 ? kExitReadFailed : kExitOk;
+
+  TWorkerPool::TCallbacks callbacks;
+  callbacks.work = [&](size_t index, const TWorkerPool::TEmit& emit) {
+    return WriteSessionEvents(engine, files[index], format, emit);
+  };
+  callbacks.lost = [&](size_t index, const std::string& cause) {
+    return TEventWriter(format, files[index]).Failure("Обработка файла прервана: " + cause);
+  };
+  callbacks.deliver = [&](size_t, std::string_view records) {
+    out += records;
+    flush(false);
+  };
+  callbacks.workerDied = [&](const std::string& cause, std::optional<size_t> file) {
+    flush(true);
+    std::cerr << "kalmet-cli events: процесс чтения завершился аварийно (" << cause << ")"
+              << (file ? " на файле \"" + files[*file] + "\"" : std::string(" между файлами"))
+              << "\n";
+  };
+  // A file's records wait whole in this process until the file is done: the bound is
+  // that of the largest journal a session can hold, not of a summary's one line.
+  TWorkerPool pool({.jobs = jobs, .maxFileBytes = size_t{1} << 30}, std::move(callbacks));
+  const TWorkerPool::TResult result = pool.Run(files.size());
+  flush(true);
+  return failures + result.failures > 0 || result.deaths > 0 ? kExitReadFailed : kExitOk;
 }
 
 const bool registered = RegisterCommand(
