@@ -6,24 +6,22 @@
 // and the run goes on.
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "cli_command.h"
 #include "cli_session.h"
+#include "csv_writer.h"
 #include "engine.h"
 #include "exit_codes.h"
 #include "graphs/pie_data.h"
 #include "json_writer.h"
 #include "session/date_time.h"
-#include "session/file_error.h"
+#include "session_files.h"
 #include "worker_pool.h"
 
 namespace kalmet::cli {
 namespace {
-
-namespace fs = std::filesystem;
 
 enum class TFormat { kJsonl, kCsv };
 
@@ -117,16 +115,6 @@ std::vector<TField> Fields(const TSummary& s) {
   return f;
 }
 
-std::string CsvField(const std::string& text, char separator) {
-  if (text.find_first_of(std::string("\"\r\n") + separator) == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 char CsvSeparator(const TOutput& output) {
   return output.excel ? ';' : ',';
 }
@@ -206,39 +194,6 @@ TSummary Summarize(TEngine& engine, const std::string& file) {
   return s;
 }
 
-// The session files named: files as given, folders searched recursively for ".xml",
-// ".Z4K" and ".Z5K" files (sorted). A folder that cannot be listed gives an error record.
-std::vector<TSummary> Collect(const std::vector<std::string>& paths,
-                              std::vector<std::string>& files) {
-  std::vector<TSummary> unreadable;
-  for (const std::string& p : paths) {
-    std::error_code ec;
-    if (!fs::is_directory(p, ec)) {
-      files.push_back(p);
-      continue;
-    }
-    std::vector<std::string> found;
-    try {
-      for (const auto& entry :
-           fs::recursive_directory_iterator(p, fs::directory_options::skip_permission_denied)) {
-        if (entry.is_regular_file(ec) &&
-            KindOfFile(entry.path().string()) != TSessionKind::kUnknown) {
-          found.push_back(entry.path().string());
-        }
-      }
-    } catch (const fs::filesystem_error& e) {
-      TSummary s;
-      s.file = p;
-      s.kind = "folder";
-      s.error = "Папка \"" + p + "\" не прочитана: " + FileErrorCause(e.code().value());
-      unreadable.push_back(s);
-    }
-    std::sort(found.begin(), found.end());
-    files.insert(files.end(), found.begin(), found.end());
-  }
-  return unreadable;
-}
-
 int Run(SessionContext&, const CommandArgs& args) {
   TOutput output;
   const std::string name = args.Option("format");
@@ -267,7 +222,13 @@ int Run(SessionContext&, const CommandArgs& args) {
   }
 
   std::vector<std::string> files;
-  std::vector<TSummary> unreadable = Collect(args.positional, files);
+  std::vector<TSummary> unreadable;
+  for (const TFolderError& folder : CollectSessionFiles(args.positional, files)) {
+    TSummary& s = unreadable.emplace_back();
+    s.file = folder.path;
+    s.kind = "folder";
+    s.error = folder.error;
+  }
   if (files.empty() && unreadable.empty()) {
     std::cerr << "kalmet-cli summary: файлов сеансов (.xml, .Z4K, .Z5K) не найдено\n";
     return kExitReadFailed;
