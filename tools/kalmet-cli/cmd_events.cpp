@@ -209,8 +209,12 @@ int Run(SessionContext&, const CommandArgs& args) {
               << "\n";
   };
   // A file's records wait whole in this process until the file is done: the bound is
-  // that of the largest journal a session can hold, not of a summary's one line.
-  TWorkerPool pool({.jobs = jobs, .maxFileBytes = size_t{1} << 30}, std::move(callbacks));
+  // that of the largest journal a session can hold, not of a summary's one line. The
+  // window keeps the records that wait for a slow file to a few files' worth, however
+  // many files follow it.
+  TWorkerPool pool(
+      {.jobs = jobs, .maxFileBytes = size_t{1} << 30, .maxAhead = 2 * static_cast<size_t>(jobs)},
+      std::move(callbacks));
   const TWorkerPool::TResult result = pool.Run(files.size());
   flush(true);
   return failures + result.failures > 0 || result.deaths > 0 ? kExitReadFailed : kExitOk;

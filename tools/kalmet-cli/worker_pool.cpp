@@ -282,8 +282,13 @@ void TWorkerPool::WorkerMain(int commands, int results) {
 }
 
 void TWorkerPool::Assign(TWorker& w) {
-  if (w.pid < 0 || pending_.empty()) return;
+  if (w.pid < 0 || w.current >= 0 || pending_.empty()) return;
   const size_t index = pending_.back();
+  if (options_.maxAhead > 0 && index >= nextOut_ + options_.maxAhead &&
+      std::any_of(workers_.begin(), workers_.end(),
+                  [](const TWorker& other) { return other.current >= 0; })) {
+    return;  // a busy worker's file, once delivered, lets this one go on
+  }
   pending_.pop_back();
   w.current = static_cast<ptrdiff_t>(index);
   w.started = false;
@@ -348,6 +353,10 @@ void TWorkerPool::Complete(size_t index, std::string records, bool ok) {
     callbacks_.deliver(nextOut_, done_[nextOut_]);
     std::string().swap(done_[nextOut_]);
     ++nextOut_;
+  }
+  // Workers held back by the window go on.
+  if (options_.maxAhead > 0) {
+    for (TWorker& idle : workers_) Assign(idle);
   }
 }
 

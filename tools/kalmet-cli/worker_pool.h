@@ -45,6 +45,10 @@ class TWorkerPool {
     // The most bytes a file's records may take; a worker that sends more is stopped and
     // the file gets the lost record.
     size_t maxFileBytes = size_t{1} << 20;
+    // When not 0, no file is handed out this many files or more past the first file not
+    // yet delivered while another worker is busy: the records that wait for a slow file
+    // are bounded by the window, not by the number of files.
+    size_t maxAhead = 0;
   };
 
   struct TResult {

@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -176,6 +177,53 @@ TEST(WorkerPool, AWorkerThatSendsMoreThanAFileMayIsStopped) {
   }
   EXPECT_EQ(run.result.failures, 1);
   EXPECT_EQ(run.result.deaths, 1);
+}
+
+TEST(WorkerPool, TheWindowHoldsFilesBackWhileASlowFileIsRead) {
+  // Each worker notes when it begins and ends a file in a shared log (appends of one
+  // line are whole). File 0 is slow: no file four or more past it may begin before it
+  // is done, however fast the others go, and those within the window go on meanwhile.
+  char path[] = "/tmp/worker_pool_window_XXXXXX";
+  const int log = mkstemp(path);
+  ASSERT_GE(log, 0);
+  unlink(path);
+  auto note = [&](const char* what, size_t i) {
+    const std::string line = std::string(what) + " " + std::to_string(i) + "\n";
+    EXPECT_EQ(write(log, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  };
+  std::vector<size_t> order;
+  TWorkerPool::TCallbacks callbacks;
+  callbacks.work = [&](size_t i, const TWorkerPool::TEmit& emit) {
+    note("begin", i);
+    // File 0 ends once file 3 has (or after 20 s): the files within the window go on.
+    for (int wait = 0; i == 0 && wait < 2000; ++wait) {
+      std::string text(4096, '\0');
+      text.resize(static_cast<size_t>(std::max<ssize_t>(0, pread(log, text.data(), 4096, 0))));
+      if (text.find("end 3\n") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    note("end", i);
+    return emit(Record(i));
+  };
+  callbacks.lost = Lost;
+  callbacks.deliver = [&](size_t index, std::string_view) { order.push_back(index); };
+  TWorkerPool pool({.jobs = 3, .maxAhead = 4}, std::move(callbacks));
+  const TWorkerPool::TResult result = pool.Run(30);
+  EXPECT_EQ(order, Indexes(30));
+  EXPECT_EQ(result.failures, 0);
+
+  std::string text(4096, '\0');
+  text.resize(static_cast<size_t>(pread(log, text.data(), text.size(), 0)));
+  close(log);
+  const size_t slowDone = text.find("end 0\n");
+  ASSERT_NE(slowDone, std::string::npos);
+  for (size_t i = 4; i < 30; ++i) {
+    const size_t begin = text.find("begin " + std::to_string(i) + "\n");
+    ASSERT_NE(begin, std::string::npos) << i;
+    EXPECT_GT(begin, slowDone) << "file " << i << " began while file 0 was read";
+  }
+  // Within the window the other workers went on.
+  EXPECT_LT(text.find("end 3\n"), slowDone);
 }
 
 }  // namespace
