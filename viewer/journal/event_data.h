@@ -46,6 +46,11 @@ class TExList {
   const TExList* operator->() const { return this; }
   TExList* operator->() { return this; }
 
+  TExList() = default;
+  TExList(const TExList&) = delete;
+  TExList& operator=(const TExList&) = delete;
+  ~TExList() { DropOwn(); }
+
   int Count() const { return static_cast<int>(sealed_ ? count_ : own_ ? own_->size() : 0); }
   const TExData* Object(int i) const;
   // "%5.5u" of the value's number.
@@ -61,10 +66,17 @@ class TExList {
   void Refer(const TExData* values, uint32_t count);
 
  private:
-  std::unique_ptr<std::vector<TExData>> own_;
-  const TExData* sealed_ = nullptr;
+  void DropOwn();
+
+  // The values being filled (own_) or, once sealed, those held elsewhere (sealed_ true):
+  // one pointer either way, as a session holds a million lists.
+  union {
+    std::vector<TExData>* own_ = nullptr;
+    const TExData* held_;
+  };
   uint32_t count_ = 0;
   bool present_ = false;
+  bool sealed_ = false;
 };
 
 class TEventData {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "journal/event_data.h"
+#include "session/big_block.h"
 
 namespace kalmet {
 
@@ -37,8 +38,8 @@ class TEventStore {
 
  private:
   struct TBlock {
-    std::unique_ptr<std::byte[]> data;
-    size_t size = 0, used = 0;
+    TBigArray<std::byte> data;
+    size_t used = 0;
   };
   // size bytes aligned to align, from the current block or a new one.
   void* Allocate(size_t size, size_t align);

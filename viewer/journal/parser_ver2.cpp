@@ -43,9 +43,9 @@ bool TParserVer2::Parsing(SessionContext& ctx) {
 }
 
 void TParserVer2::FreeUnpacked() {
-  std::vector<TJournalData>().swap(delivered_);
-  std::vector<uint8_t>().swap(bytes_);
-  std::vector<TRecord>().swap(records_);
+  decltype(delivered_)().swap(delivered_);
+  decltype(bytes_)().swap(bytes_);
+  decltype(records_)().swap(records_);
 }
 
 void TParserVer2::Clear() {

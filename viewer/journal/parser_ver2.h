@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "journal/journal2.h"
+#include "session/big_block.h"
 #include "session/conversions.h"
 
 namespace kalmet {
@@ -103,9 +104,9 @@ class TParserVer2 {
   std::vector<TData> blocks_;
   // The records in delivery order (the page "Unpacked"), their bytes, and the record list
   // in its current order.
-  std::vector<TJournalData> delivered_;
-  std::vector<uint8_t> bytes_;
-  std::vector<TRecord> records_;
+  TBigVector<TJournalData> delivered_;
+  TBigVector<uint8_t> bytes_;
+  TBigVector<TRecord> records_;
   std::vector<TWrapRow> wrap_;
   bool keepUnpacked_ = true;
 };
