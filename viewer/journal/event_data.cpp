@@ -69,25 +69,29 @@ void TExList::DropOwn() {
 
 TEventData::TEventData(float initial) : initial_(initial) {}
 
-static_assert(sizeof(TEventData) <= 104, "a session holds a million records");
+TEventData::~TEventData() {
+  if (values_ & kOwnValues) delete[] Values();
+}
+
+static_assert(sizeof(TEventData) <= 80, "a session holds a million records");
 
 void TEventData::UseValues(float* values) {
-  values_ = values;
-  std::fill(values_, values_ + kValueCount, initial_);
+  values_ = reinterpret_cast<uintptr_t>(values);
+  std::fill(values, values + kValueCount, initial_);
 }
 
 void TEventData::SetValue(int i, float v) {
   if (i < 1 || i > kValueCount) return;
   if (!values_) {
-    own_ = std::make_unique<float[]>(kValueCount);
-    UseValues(own_.get());
+    UseValues(new float[kValueCount]);
+    values_ |= kOwnValues;
   }
-  values_[i - 1] = v;
+  Values()[i - 1] = v;
 }
 
 float TEventData::GetValue(int i) const {
   if (i < 1 || i > kValueCount) return 0.0f;
-  return values_ ? values_[i - 1] : initial_;
+  return values_ ? Values()[i - 1] : initial_;
 }
 
 }  // namespace kalmet

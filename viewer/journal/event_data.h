@@ -86,6 +86,7 @@ class TEventData {
   explicit TEventData(float initial = 0);
   TEventData(const TEventData&) = delete;
   TEventData& operator=(const TEventData&) = delete;
+  ~TEventData();
 
   // (Fields ordered to leave no padding: a session holds a million of them.)
   TEventKey Key;
@@ -114,8 +115,12 @@ class TEventData {
   void UseValues(float* values);
 
  private:
-  float* values_ = nullptr;
-  std::unique_ptr<float[]> own_;
+  static constexpr uintptr_t kOwnValues = 1;
+  float* Values() const { return reinterpret_cast<float*>(values_ & ~kOwnValues); }
+
+  // The value block; its lowest bit (free in a float's address) is set when the block is
+  // the record's own, so that a record holds one word for its values.
+  uintptr_t values_ = 0;
 };
 
 // Session lists of events and samples under their numeric keys. The records belong to

@@ -48,6 +48,8 @@ TEventData* TEventStore::NewSample(float initial) {
   TEventData* e = NewEvent(initial);
   e->UseValues(
       static_cast<float*>(Allocate(sizeof(float) * TEventData::kValueCount, alignof(float))));
+  // Its values are the store's and a sample has no extended values to own.
+  Settled(*e);
   return e;
 }
 
@@ -62,11 +64,19 @@ void TEventStore::Seal(TEventData& event) {
   const std::span<const TExData> values = event.ExData.Values();
   if (values.empty() || values.data() == nullptr) {
     event.ExData.Refer(nullptr, 0);
+    Settled(event);
     return;
   }
   auto* p = static_cast<TExData*>(Allocate(values.size_bytes(), alignof(TExData)));
   std::uninitialized_copy(values.begin(), values.end(), p);
   event.ExData.Refer(p, static_cast<uint32_t>(values.size()));
+  Settled(event);
+}
+
+void TEventStore::Settled(TEventData& event) {
+  // A sealed event owns nothing (its values, if any, are the store's): it needs no
+  // destructor, and the one just made leaves the list of records to destroy.
+  if (!records_.empty() && records_.back() == &event) records_.pop_back();
 }
 
 void TEventStore::Clear() {

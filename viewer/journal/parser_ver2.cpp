@@ -93,7 +93,7 @@ bool TParserVer2::GetDescriptor(SessionContext& ctx) {
 bool TParserVer2::LoadJournal(SessionContext& ctx) {
   static const std::string kPrefix = "[TParserVer2.LoadJournal] ";
   try {
-    blocks_.assign(descriptors_.size(), TData());
+    blocks_.assign(descriptors_.size(), TInputBytes());
     for (size_t k = 0; k < descriptors_.size(); ++k) {
       ctx.Host.Pump();
       const int32_t v = descriptors_[k].second;
@@ -107,12 +107,11 @@ bool TParserVer2::LoadJournal(SessionContext& ctx) {
         WriteLog(kPrefix + "Ошибка при загрузке индекса " + std::to_string(v));
         return false;
       }
-      // The whole piece is kept; UnpackJournal hands it to the library in blocks it takes.
-      blocks_[k] = std::move(piece->Data);
+      // The piece's bytes stay in the table (a view of them is kept) until UnpackJournal
+      // has handed them to the library, which copies them.
+      blocks_[k] = piece->Data;
       ctx.slInputData.Delete(i);
     }
-    // The pieces are copied out: the table's blocks that held them are freed.
-    ctx.slInputData.ReleaseUnusedBytes();
     return true;
   } catch (const std::exception& e) {
     WriteLog(kPrefix + "Exception: " + e.what());
@@ -131,19 +130,21 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
     // makes too many the joined image is cut into blocks of the largest size.
     std::vector<uint8_t*> pointers;
     std::vector<uint16_t> lengths;
-    auto cut = [&](TData& bytes) {
+    // The library takes non-const block pointers but only copies from them.
+    auto cut = [&](std::span<const uint8_t> bytes) {
       size_t at = 0;
       do {
         const size_t n = std::min(kMaxBlockLength, bytes.size() - at);
-        pointers.push_back(n ? bytes.data() + at : nullptr);
+        pointers.push_back(n ? const_cast<uint8_t*>(bytes.data()) + at : nullptr);
         lengths.push_back(static_cast<uint16_t>(n));
         at += n;
       } while (at < bytes.size());
     };
-    for (TData& block : blocks_) cut(block);
+    for (const TInputBytes& block : blocks_) cut(block);
     TData joined;
     if (pointers.size() > kMaxBlocks) {
-      for (const TData& block : blocks_) joined.insert(joined.end(), block.begin(), block.end());
+      for (const TInputBytes& block : blocks_)
+        joined.insert(joined.end(), block.begin(), block.end());
       pointers.clear();
       lengths.clear();
       cut(joined);
@@ -160,9 +161,11 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
         0) {
       return false;
     }
-    // The library keeps a copy of the image: the pieces are not needed any more.
-    std::vector<TData>().swap(blocks_);
+    // The library keeps a copy of the image: the pieces are not needed any more, and the
+    // table's blocks that held them are freed.
+    std::vector<TInputBytes>().swap(blocks_);
     TData().swap(joined);
+    ctx.slInputData.ReleaseUnusedBytes();
     if (trelbo_.JournalOpen(nullptr) != 0) return false;
 
     std::vector<uint8_t> buffer(TTrelbo::kMaxRecordLength);
@@ -201,6 +204,8 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
       result = trelbo_.JournalReadNext(label, &code, buffer.data(), &length);
     }
     trelbo_.JournalClose();
+    // Every record is out: an empty journal in the library frees its copy of the image.
+    trelbo_.JournalCreate(nullptr, nullptr, 0, &error);
     // A length left as it was means a record the buffer could not take: the records read
     // so far are decoded as a partial journal.
     if (length != 0) WriteLog(kPrefix + "Error = " + std::to_string(result));

@@ -15,6 +15,7 @@
 #include "journal/journal2.h"
 #include "session/big_block.h"
 #include "session/conversions.h"
+#include "session/input_table.h"
 
 namespace kalmet {
 
@@ -66,7 +67,7 @@ class TParserVer2 {
   const std::vector<std::pair<std::string, int32_t>>& Descriptors() const { return descriptors_; }
   // The image pieces in descriptor order (empty for a piece that was not found), from
   // LoadJournal until the library has taken its copy of the image.
-  const std::vector<TData>& Blocks() const { return blocks_; }
+  const std::vector<TInputBytes>& Blocks() const { return blocks_; }
 
   // The record list, in its current order.
   int RecordCount() const { return static_cast<int>(records_.size()); }
@@ -101,7 +102,7 @@ class TParserVer2 {
   TTrelbo& trelbo_;
   TJournal2 journal2_;
   std::vector<std::pair<std::string, int32_t>> descriptors_;
-  std::vector<TData> blocks_;
+  std::vector<TInputBytes> blocks_;
   // The records in delivery order (the page "Unpacked"), their bytes, and the record list
   // in its current order.
   TBigVector<TJournalData> delivered_;
