@@ -32,7 +32,7 @@ bool TParserVer2::Parsing(SessionContext& ctx) {
     Clear();
     if (!GetDescriptor(ctx) || descriptors_.empty()) return true;
     if (!LoadJournal(ctx)) return true;
-    if (!UnpackJournal(ctx) || records_.empty()) return true;
+    if (!UnpackJournal(ctx) || delivered_.empty()) return true;
     SortRecords();
     if (CorrectLabel() && ParseJournal(ctx)) FillValues(ctx);
   } catch (const std::exception& e) {
@@ -46,6 +46,7 @@ void TParserVer2::FreeUnpacked() {
   decltype(delivered_)().swap(delivered_);
   decltype(bytes_)().swap(bytes_);
   decltype(records_)().swap(records_);
+  order_ = TOrder::kDelivered;
 }
 
 void TParserVer2::Clear() {
@@ -122,6 +123,7 @@ bool TParserVer2::LoadJournal(SessionContext& ctx) {
 bool TParserVer2::UnpackJournal(SessionContext& ctx) {
   static const std::string kPrefix = "[TParserVer2.UnpackJournal] ";
   records_.clear();
+  order_ = TOrder::kDelivered;
   delivered_.clear();
   bytes_.clear();
   try {
@@ -184,7 +186,6 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
       result = trelbo_.JournalReadNext(label, &code, buffer.data(), &length);
     }
     delivered_.reserve(count);
-    records_.reserve(count);
     bytes_.reserve(byteCount);
     length = TTrelbo::kMaxRecordLength;
     result = trelbo_.JournalReadFirst(label, &code, buffer.data(), &length);
@@ -197,7 +198,6 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
       record.Offset = static_cast<uint32_t>(bytes_.size());
       record.Delivered = label[0];
       bytes_.insert(bytes_.end(), buffer.begin(), buffer.begin() + length);
-      records_.push_back({label[0], static_cast<uint32_t>(delivered_.size())});
       delivered_.push_back(record);
       ctx.Host.Pump();
       length = TTrelbo::kMaxRecordLength;
@@ -217,9 +217,56 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
   }
 }
 
+uint64_t TParserVer2::KeyAt(size_t i) const {
+  switch (order_) {
+    case TOrder::kDelivered:
+      return delivered_[i].Label[0];
+    case TOrder::kReversed:
+      return delivered_[delivered_.size() - 1 - i].Label[0];
+    default:
+      return records_[i].key;
+  }
+}
+
+uint32_t TParserVer2::IndexAt(size_t i) const {
+  switch (order_) {
+    case TOrder::kDelivered:
+      return static_cast<uint32_t>(i);
+    case TOrder::kReversed:
+      return static_cast<uint32_t>(delivered_.size() - 1 - i);
+    default:
+      return records_[i].index;
+  }
+}
+
+void TParserVer2::ListRecords() {
+  if (order_ == TOrder::kListed) return;
+  TBigVector<TRecord> listed(delivered_.size());
+  for (size_t i = 0; i < listed.size(); ++i) listed[i] = {KeyAt(i), IndexAt(i)};
+  records_.swap(listed);
+  order_ = TOrder::kListed;
+}
+
 void TParserVer2::SortRecords() {
   const auto less = [](const TRecord& a, const TRecord& b) { return a.key < b.key; };
-  // The library delivers newest first: a list strictly descending only needs turning.
+  if (order_ != TOrder::kListed) {
+    // The list is the delivery order, or its reverse, as long as no key changed: the
+    // library delivers newest first, so a strictly descending delivery only needs turning.
+    size_t ascending = 0, descending = 0;
+    for (size_t i = 0; i + 1 < delivered_.size(); ++i) {
+      const uint64_t a = KeyAt(i), b = KeyAt(i + 1);
+      ascending += a <= b;
+      descending += a > b;
+    }
+    const size_t pairs = delivered_.empty() ? 0 : delivered_.size() - 1;
+    if (ascending == pairs) return;
+    if (descending == pairs) {
+      order_ = order_ == TOrder::kDelivered ? TOrder::kReversed : TOrder::kDelivered;
+      return;
+    }
+    ListRecords();
+  }
+  // A list strictly descending only needs turning.
   const auto greaterEqual = [](const TRecord& a, const TRecord& b) { return a.key >= b.key; };
   if (std::is_sorted(records_.begin(), records_.end(), less)) return;
   if (std::is_sorted(records_.begin(), records_.end(), greaterEqual)) {
@@ -231,18 +278,20 @@ void TParserVer2::SortRecords() {
 
 bool TParserVer2::CorrectLabel() {
   try {
-    if (records_.empty()) return true;
-    const uint32_t first = Low(records_.front().key);
-    const uint32_t last = Low(records_.back().key);
+    if (delivered_.empty()) return true;
+    const uint32_t first = Low(KeyAt(0));
+    const uint32_t last = Low(KeyAt(delivered_.size() - 1));
     if (uint32_t(last - first) < kHalfCircle) return true;
-    size_t gap = records_.size();
-    for (size_t i = 0; i + 1 < records_.size(); ++i) {
-      if (uint32_t(Low(records_[i + 1].key) - Low(records_[i].key)) > kHalfCircle) {
+    size_t gap = delivered_.size();
+    for (size_t i = 0; i + 1 < delivered_.size(); ++i) {
+      if (uint32_t(Low(KeyAt(i + 1)) - Low(KeyAt(i))) > kHalfCircle) {
         gap = i;
         break;
       }
     }
-    if (gap == records_.size()) return true;
+    if (gap == delivered_.size()) return true;
+    // The keys change: the list is written out.
+    ListRecords();
 
     wrap_.assign(records_.size(), TWrapRow{});
     auto fill = [&](int column) {
@@ -280,8 +329,8 @@ bool TParserVer2::ParseJournal(SessionContext& ctx) {
     size_t events = 0;
     for (const TJournalData& d : delivered_) events += !(groups && groups->InGroup7(d.Code));
     ctx.Journal.Reserve(size_t(ctx.Journal.Count()) + events);
-    for (const TRecord& r : records_) {
-      const TJournalData& d = delivered_[r.index];
+    for (size_t i = 0; i < delivered_.size(); ++i) {
+      const TJournalData& d = delivered_[IndexAt(i)];
       const TJournal2::TBytes data = Data(d);
       if (groups && groups->InGroup7(d.Code)) {
         journal2_.ParsingGraph(ctx, d.Label[0], d.Label[1], d.Code, data, &index);
@@ -346,11 +395,11 @@ bool TParserVer2::FillValues(SessionContext& ctx) {
 }
 
 std::string TParserVer2::RecordKeyAt(int i) const {
-  return i >= 0 && i < RecordCount() ? RecordKey(records_[size_t(i)].key) : std::string();
+  return i >= 0 && i < RecordCount() ? RecordKey(KeyAt(size_t(i))) : std::string();
 }
 
 const TJournalData* TParserVer2::Record(int i) const {
-  return i >= 0 && i < RecordCount() ? &delivered_[records_[size_t(i)].index] : nullptr;
+  return i >= 0 && i < RecordCount() ? &delivered_[IndexAt(size_t(i))] : nullptr;
 }
 
 std::span<const uint8_t> TParserVer2::Data(const TJournalData& record) const {

@@ -70,7 +70,7 @@ class TParserVer2 {
   const std::vector<TInputBytes>& Blocks() const { return blocks_; }
 
   // The record list, in its current order.
-  int RecordCount() const { return static_cast<int>(records_.size()); }
+  int RecordCount() const { return static_cast<int>(delivered_.size()); }
   std::string RecordKeyAt(int i) const;
   const TJournalData* Record(int i) const;
   // A record's data bytes.
@@ -95,6 +95,13 @@ class TParserVer2 {
     uint32_t label[3];
   };
 
+  // How the record list stands: the delivery order or its reverse (no list is kept: the
+  // keys are the delivered labels), or written out in records_.
+  enum class TOrder { kDelivered, kReversed, kListed };
+  uint64_t KeyAt(size_t i) const;
+  uint32_t IndexAt(size_t i) const;
+  // Writes the list out, in its current order, before keys change or a sort.
+  void ListRecords();
   void AddDescriptor(std::string key, int32_t variable);
   void FreeUnpacked();
 
@@ -104,10 +111,11 @@ class TParserVer2 {
   std::vector<std::pair<std::string, int32_t>> descriptors_;
   std::vector<TInputBytes> blocks_;
   // The records in delivery order (the page "Unpacked"), their bytes, and the record list
-  // in its current order.
+  // in its current order (written out only when it is no plain turn of the delivery).
   TBigVector<TJournalData> delivered_;
   TBigVector<uint8_t> bytes_;
   TBigVector<TRecord> records_;
+  TOrder order_ = TOrder::kDelivered;
   std::vector<TWrapRow> wrap_;
   bool keepUnpacked_ = true;
 };
