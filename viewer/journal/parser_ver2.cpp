@@ -329,7 +329,18 @@ bool TParserVer2::ParseJournal(SessionContext& ctx) {
     size_t events = 0;
     for (const TJournalData& d : delivered_) events += !(groups && groups->InGroup7(d.Code));
     ctx.Journal.Reserve(size_t(ctx.Journal.Count()) + events);
+    // Without the page "Unpacked" the delivered records are not read again: in the common
+    // turned order they are read from the last one back, and the memory of those read
+    // is given back as the decoding goes, so that it does not add to the decoded events.
+    const bool release = !keepUnpacked_ && order_ == TOrder::kReversed;
+    constexpr size_t kReleaseStep = 1 << 16;
     for (size_t i = 0; i < delivered_.size(); ++i) {
+      if (release && i % kReleaseStep == 0 && i > 0) {
+        const size_t read = IndexAt(i - 1);
+        ReleaseBigTail(bytes_.data(), bytes_.capacity(), delivered_[read].Offset);
+        ReleaseBigTail(delivered_.data(), delivered_.capacity() * sizeof(TJournalData),
+                       read * sizeof(TJournalData));
+      }
       const TJournalData& d = delivered_[IndexAt(i)];
       const TJournal2::TBytes data = Data(d);
       if (groups && groups->InGroup7(d.Code)) {

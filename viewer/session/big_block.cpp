@@ -49,6 +49,13 @@ void* AllocateBig(size_t size) {
   return block;
 }
 
+void ReleaseBigTail(void* block, size_t size, size_t from) noexcept {
+  if (!block || size < kBigBlockSize || from >= size) return;
+  const size_t page = PageSize();
+  const size_t start = (from + page - 1) / page * page, end = MappedLength(size);
+  if (start < end) madvise(static_cast<char*>(block) + start, end - start, MADV_DONTNEED);
+}
+
 void FreeBig(void* block, size_t size) noexcept {
   if (!block) return;
   if (size < kBigBlockSize) {

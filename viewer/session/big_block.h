@@ -21,6 +21,10 @@ inline constexpr size_t kBigBlockSize = size_t{2} << 20;
 void* AllocateBig(size_t size);
 // Frees what AllocateBig(size) gave (nothing for nullptr).
 void FreeBig(void* block, size_t size) noexcept;
+// Gives the memory of a mapped block (one of kBigBlockSize or more) back to the system
+// from byte `from` on, in whole pages: the part read for the last time, while the rest is
+// still in use. Those bytes read as zero afterwards. Smaller blocks are left as they are.
+void ReleaseBigTail(void* block, size_t size, size_t from) noexcept;
 
 // An owning array of trivially destructible T from AllocateBig.
 template <class T>
