@@ -52,8 +52,8 @@ int Run(SessionContext&, const CommandArgs& args) {
         rows.Build(ctx, view.mode, view.order, view.from, view.to);
         result = TWorkbookExport::Journal(TJournalRowsSheet(rows), names, output);
       } else {
-        TSetupCollection& collection = *engine.dicts.Setups;
-        collection.FillGrids(ctx.sSoftwareVersion);
+        // The open filled the grids.
+        const TSetupCollection& collection = *engine.dicts.Setups;
         const TSetup* setup = collection.Page(page - 1);
         if (!setup) {
           return UsageError(args,
