@@ -131,6 +131,11 @@ bool ParseArgs(const CliCommand& c, int argc, char** argv, CommandArgs& args) {
         UsageError(args, "у параметра --" + name + " пустое значение");
         return false;
       }
+      // Which of two values counts would be a guess.
+      if (args.Has(name)) {
+        UsageError(args, "параметр --" + name + " указан дважды");
+        return false;
+      }
       args.options[name] = value;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       UsageError(args, "неизвестный параметр " + a);

@@ -84,7 +84,7 @@ const TCommonBox kCommonBoxes[27] = {
     {"IoutDisbCheckBox", "Дисб.Iвых", "Дисбаланс выходного тока, В"},
     {"PaCheckBox", "Pa", "Активная мощность, кВт"},
     {"PsCheckBox", "Ps", "Полная мощность, кВА"},
-    {"CosCheckBox", "Cos", "Коэфициент мощности"},
+    {"CosCheckBox", "Cos", "Коэффициент мощности"},
     {"LoadCheckBox", "Загр.ПЭД", "Загрузка ПЭД, %"},
     {"FoutCheckBox", "Fout", "Частота СУ, Гц"},
     {"RotateCheckBox", "Вращ", "Направление вращения ПЭД"},
