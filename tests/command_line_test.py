@@ -19,10 +19,15 @@ def expect(condition, message):
         FAILURES.append(message)
 
 
+# What Qt's offscreen platform says on standard error, which is none of ours.
+QT_NOISE = ("QStandardPaths: ", "This plugin does not support")
+
+
 def run(argv, env=None):
     r = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
-    return (r.returncode, r.stdout.decode("utf-8", "replace"),
-            r.stderr.decode("utf-8", "replace").splitlines())
+    err = [line for line in r.stderr.decode("utf-8", "replace").splitlines()
+           if not line.startswith(QT_NOISE)]
+    return r.returncode, r.stdout.decode("utf-8", "replace"), err
 
 
 def check_help(args):

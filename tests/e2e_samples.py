@@ -739,8 +739,10 @@ def check_not_session(runner, _):
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(data[:start + cut])
                 records = sum(1 for e in ends if e <= cut)
-                # A ".Z4K" that ends right after a record is whole as far as it can tell.
-                warned = ext == "Z5K" or cut not in ends
+                # A ".Z4K" that ends less than a record number after a record is whole as
+                # far as the reader can tell.
+                last = max([0] + [e for e in ends if e <= cut])
+                warned = ext == "Z5K" or cut - last >= 2
                 expected[name] = (records > 0, records, warned)
         with open(os.path.join(runner.args.samples, f"{sample}.xml"), "rb") as f:
             data = f.read()
@@ -820,9 +822,11 @@ def check_arguments(runner, _):
         expect(out == "" and len(err) == 1 and message in err[0], f"{where}: {err!r}")
     for name in ("a.csv", "book", "a.xlsx.txt"):
         expect(not os.path.exists(os.path.join(runner.args.work, name)), name + " was written")
+    # Accepted; a bound that selects nothing says so (a time on a protocol-2 session).
     for bound in ("2024", "2024.02.19 12:2", "$0000000000000A", "$ffff"):
         rc, _, err = runner.run("journal", sample, "--from", bound, tag="arguments")
-        expect(rc == 0 and not err, f"--from {bound}: {err!r}")
+        expect(rc == 0 and all(line.startswith("kalmet-cli journal: в диапазоне ключей нет")
+                               for line in err), f"--from {bound}: {err!r}")
 
 
 def elf_runpath(path):
@@ -856,7 +860,7 @@ def check_ranges(runner, _):
         (records, ["--from", "2024.01.01"], "ключи записей этого сеанса — «$» и номер записи "
                                             f"(например, «{keys[records][0]}»), а --from "
                                             "«2024.01.01» — время"),
-        (times, ["--from", left + "1", "--to", right[:-1]],
+        (times, ["--from", left[:19] + ".999", "--to", right[:19]],
          f"между соседними записями «{left}» и «{right}» других нет"),
     ]
     for session, bounds, cause in cases:

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
@@ -199,13 +200,15 @@ bool THelpWindow::FindText(bool backward) {
   const QTextDocument::FindFlags flags =
       backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
   if (browser_->find(text, flags)) return true;
-  // Round the end of the page.
+  // Round the end of the page; when the text is nowhere, the place read stays.
   const QTextCursor before = browser_->textCursor();
+  const int scrolled = browser_->verticalScrollBar()->value();
   QTextCursor c(browser_->document());
   c.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
   browser_->setTextCursor(c);
   if (browser_->find(text, flags)) return true;
   browser_->setTextCursor(before);
+  browser_->verticalScrollBar()->setValue(scrolled);
   found_->setText(QStringLiteral("Не найдено"));
   return false;
 }

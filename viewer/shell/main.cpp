@@ -53,18 +53,21 @@ int main(int argc, char** argv) {
     if (!window.Start(QApplication::applicationDirPath())) {
       result = 1;
     } else {
-      if (!line.file.isEmpty()) window.SetCommandLineFile(line.file);
       if (print.requested) {
+        // It checks the file first and names it to the window only when it can be read.
         kalmet::shell::RunPrintCommand(window, print, line.file);
-      } else if (!screenshots.isEmpty()) {
-        window.SetMessageBox(
-            [](const QString& text, const QString&) { qWarning("%s", qPrintable(text)); });
-        // The file opens once, at the first show; the pages are saved when that is over.
-        QObject::connect(&window, &kalmet::shell::TFM::CommandLineDone, &window,
-                         [&window, screenshots] {
-                           window.SaveScreenshots(screenshots);
-                           QCoreApplication::quit();
-                         });
+      } else {
+        if (!line.file.isEmpty()) window.SetCommandLineFile(line.file);
+        if (!screenshots.isEmpty()) {
+          window.SetMessageBox(
+              [](const QString& text, const QString&) { qWarning("%s", qPrintable(text)); });
+          // The file opens once, at the first show; the pages are saved when that is over.
+          QObject::connect(&window, &kalmet::shell::TFM::CommandLineDone, &window,
+                           [&window, screenshots] {
+                             window.SaveScreenshots(screenshots);
+                             QCoreApplication::quit();
+                           });
+        }
       }
       window.show();
       result = QApplication::exec();

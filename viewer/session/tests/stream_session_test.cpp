@@ -3,6 +3,7 @@
 #include <chronel.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -277,7 +278,10 @@ TEST_F(LoadStreamSessionTest, RandomBytesAreNoSessionButACutReadOutIs) {
   std::mt19937 random(20240312);
   for (int n = 0; n < 300; ++n) {
     std::string bytes(200 * 1024, '\0');
-    for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+      const uint32_t word = random();
+      std::memcpy(bytes.data() + i, &word, 4);
+    }
     SCOPED_TRACE(n);
     ASSERT_FALSE(Load(bytes));
     EXPECT_EQ(ctx.Load.Cause.rfind("Это не файл сеанса: ", 0), 0u) << ctx.Load.Cause;
@@ -311,7 +315,9 @@ TEST_F(LoadStreamSessionTest, RandomBytesAreNoSessionButACutReadOutIs) {
     EXPECT_EQ(ok, records > 0) << ctx.Load.Cause;
     if (!ok) continue;
     EXPECT_EQ(ctx.Load.ValuesRead, records);
-    EXPECT_EQ(ctx.Load.ValuesCut, length != readOut.size());
+    // Less than a record number after the last record ends the stream cleanly, as far as
+    // the reader can tell.
+    EXPECT_EQ(ctx.Load.ValuesCut, length - at >= 2);
     EXPECT_EQ(calls.back(), "v0");
   }
   EXPECT_EQ(records, 10);

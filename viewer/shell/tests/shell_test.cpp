@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
@@ -944,8 +945,9 @@ void ShellTest::AlarmPageListsAlarmsAndContexts() {
   QCOMPARE(params->item(3, 1)->text(), QStringLiteral("15.06.2019"));
   QStringList groups;
   for (const QGroupBox* g : w->Alarms()->findChildren<QGroupBox*>()) groups << g->title();
-  QCOMPARE(groups, (QStringList{QStringLiteral(" Список аварий "),
-                                QStringLiteral(" Расшифровка контекста аварии ")}));
+  groups.sort();
+  QCOMPARE(groups, (QStringList{QStringLiteral(" Расшифровка контекста аварии "),
+                                QStringLiteral(" Список аварий ")}));
   records->selectRow(1);
   QCOMPARE(params->rowCount(), 4);
   QCOMPARE(params->item(1, 0)->text(), QStringLiteral("Напряжения"));
@@ -1137,6 +1139,8 @@ void ShellTest::HelpWindowNeedsNoBrowser() {
   auto w = StartWindow(folder, boxes);
   QVERIFY(w);
   w->show();
+  w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
   QCOMPARE(w->HelpWindow(), nullptr);
   QTest::keyClick(w.get(), Qt::Key_F1);
   THelpWindow* help = w->HelpWindow();
@@ -1174,19 +1178,23 @@ void ShellTest::HelpWindowNeedsNoBrowser() {
 
   // Ctrl+F, typing, F3 round the page; a text that is nowhere says so.
   help->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(help));
-  QTest::keyClick(help, Qt::Key_F, Qt::ControlModifier);
+  QTRY_COMPARE(QApplication::activeWindow(), help);
+  QTest::keyClick(help->Browser(), Qt::Key_F, Qt::ControlModifier);
   QVERIFY(help->SearchField()->hasFocus());
-  QTest::keyClicks(help->SearchField(), QStringLiteral("перекрестье"));
-  QCOMPARE(help->Browser()->textCursor().selectedText().toLower(), QStringLiteral("перекрестье"));
+  QTest::keyClicks(help->SearchField(), QStringLiteral("xlsx"));
+  QCOMPARE(help->Browser()->textCursor().selectedText(), QStringLiteral("xlsx"));
   const int first = help->Browser()->textCursor().selectionStart();
-  QTest::keyClick(help, Qt::Key_F3);
+  QTest::keyClick(help->SearchField(), Qt::Key_F3);
   const int second = help->Browser()->textCursor().selectionStart();
   QVERIFY(second != first);
-  QTest::keyClick(help, Qt::Key_F3, Qt::ShiftModifier);
+  QTest::keyClick(help->SearchField(), Qt::Key_F3, Qt::ShiftModifier);
   QCOMPARE(help->Browser()->textCursor().selectionStart(), first);
+  // A text that is nowhere leaves the place read.
+  const int scrolled = help->Browser()->verticalScrollBar()->value();
+  QVERIFY(scrolled > 0);
   help->SearchField()->setText(QStringLiteral("йцукен"));
   QVERIFY(!help->FindText());
+  QCOMPARE(help->Browser()->verticalScrollBar()->value(), scrolled);
   QCOMPARE(help->findChild<QLabel*>(QStringLiteral("HelpFound"))->text(),
            QStringLiteral("Не найдено"));
 
