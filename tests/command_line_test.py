@@ -45,7 +45,7 @@ def check_help(args):
         expect(rc == 0 and out.startswith(head) and not err,
                f"{where}: exit {rc}, {out[:60]!r}, {err!r}")
     rc, out, _ = run([args.kalmet, "--help"], bare)
-    for option in ("--print", "--copies", "--screenshot", "-o, --output", "setups:N"):
+    for option in ("--print", "--copies", "--screenshot", "-o ФАЙЛ.pdf", "--output", "setups:N"):
         expect(option in out, f"kalmet --help does not name {option}")
 
 

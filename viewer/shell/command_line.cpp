@@ -79,7 +79,7 @@ QString CommandLineUsage() {
       "  --print СТРАНИЦА     открыть ФАЙЛ, напечатать страницу в файл PDF, как это делает\n"
       "                       «Печать», и выйти; СТРАНИЦА: journal, five, archive, hour,\n"
       "                       start, pie или setups:N (страница уставок N, с 1)\n"
-      "  -o, --output ФАЙЛ.pdf  файл PDF для --print\n"
+      "  -o ФАЙЛ.pdf          файл PDF для --print (или --output ФАЙЛ.pdf)\n"
       "  --copies N           число копий для --print (от 1 до 999)\n"
       "  --screenshot ПАПКА   открыть ФАЙЛ, сохранить страницы окна в ПАПКА как PNG и выйти\n"
       "  --help               эта справка\n"
