@@ -271,8 +271,8 @@ int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
 
   QTabWidget* pages = window.PageControl();
   start = Clock::now();
-  pages->setTabVisible(kalmet::shell::kPageTrace, true);
-  pages->setCurrentIndex(kalmet::shell::kPageTrace);
+  pages->setTabVisible(kalmet::kPageTrace, true);
+  pages->setCurrentIndex(kalmet::kPageTrace);
   window.FrameTrace()->Tree()->viewport()->repaint();
   const double trace = MsSince(start);
   Shot(window, shots, "trace");

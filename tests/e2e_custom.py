@@ -2,7 +2,8 @@
 """End-to-end check of a custom graph through `kalmet-cli graphs --page archive --custom`
 against the simulator's facts: the underload setting rebuilt from the parameter changes
 of the journal, at Debug 1 (event points and the two end points) and Debug 0 (completed
-over every archive sample).
+over every archive sample). A later controller's ".Z5K" shows no archive page: its custom
+chart stays hidden.
 
 usage: e2e_custom.py --cli CLI --gen GEN --program-dir DIR --samples DIR --work DIR FILE
 """
@@ -15,17 +16,17 @@ GRAPH = "Уставка защиты от недогруза"
 VARIABLE = {1: "10001", 2: "10001"}
 
 
-def custom_points(runner, session, debug):
+def custom_points(runner, session, debug, shown="shown"):
     out = runner.cli("graphs", session, "--page", "archive", "--custom", GRAPH,
                      "--debug", str(debug), tag=f"custom-{debug}")
-    points, shown = [], None
+    points, state = [], None
     for line in out.splitlines():
         fields = line.split("\t")
         if fields[:2] == ["chart", "Custom"]:
-            shown = fields[2]
+            state = fields[2]
         if fields[:2] == ["point", "Custom"]:
             points.append((fields[2], math.nan if fields[3] == "gap" else float(fields[3])))
-    expect_equal(shown, "shown", "the custom chart")
+    expect_equal(state, shown, "the custom chart")
     return points
 
 
@@ -40,6 +41,12 @@ def steps(points):
 
 def check_custom(runner, session):
     facts = facts_of(session)
+    check_unknown_name(runner, session)
+    if facts["kind"] == "Z5K":
+        # A later controller's ".Z5K" shows the measurement chart instead of the archive
+        # page: the custom chart stays hidden and empty.
+        expect_equal(custom_points(runner, session, 1, "hidden"), [], "custom points")
+        return
     changes = facts["setting-changes"].get(VARIABLE[facts["protocol"]], [])
     expect(changes, "the sample has no change of the underload setting")
     expected = [float(changes[0][0])] + [float(new) for _, new in changes]
@@ -59,6 +66,8 @@ def check_custom(runner, session):
     expect(all(not math.isnan(y) for _, y in points0[1:]), "a gap after the first point")
     expect(len(points0) >= 2 * facts["graph-samples"], "a point at every sample")
 
+
+def check_unknown_name(runner, session):
     # A name no graph has: wrong arguments, one line naming the option.
     code, out, err = runner.run("graphs", session, "--page", "archive", "--custom", "Нет такого",
                                 tag="custom-unknown")

@@ -348,12 +348,14 @@ class GraphPage:
 
 
 def page_applies(page, facts):
+    """The graph pages a session shows: version 0 the five-minute and hourly pages; a later
+    controller's ".Z5K" the measurement chart, any other file of it the archive page."""
     if page in ("five", "hour"):
         return facts["protocol"] == 0
     if page == "archive":
-        return facts["protocol"] != 0
+        return facts["protocol"] != 0 and facts["kind"] != "Z5K"
     if page == "common":
-        return facts["kind"] == "Z5K"
+        return facts["protocol"] != 0 and facts["kind"] == "Z5K"
     return True
 
 

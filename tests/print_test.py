@@ -90,10 +90,22 @@ def main():
     if pdf:
         check(info(pdf)[0] == 2, "hour: two copies")
 
-    # A page the session does not show.
-    r = kalmet("--print", "five", "-o", os.path.join(WORK, "hidden.pdf"),
-               os.path.join(SAMPLES, "ksu-v1-pump.xml"))
-    check(r.returncode == 1 and "не показывается" in r.stderr, f"hidden page: {r.stderr}")
+    # The measurement chart of a later controller's ".Z5K": one sheet under its title.
+    pdf = printed("common", "ksu-v1-pump.Z5K")
+    if pdf:
+        pages, w, h = info(pdf)
+        check(pages == 1 and w > h, f"common: {pages} pages, {w} x {h}")
+        t = text(pdf)
+        check("Журнал измерений" in t and "Скважина: Скважина 281" in t, f"common: {t[:200]!r}")
+
+    # Pages the session does not show: the archive page of a ".Z5K" (whose caption the
+    # measurement chart carries), the measurement chart of a version-0 session.
+    for page, sample in (("five", "ksu-v1-pump.xml"), ("archive", "ksu-v1-pump.Z5K"),
+                         ("common", "ksu-v0-pump.Z5K")):
+        r = kalmet("--print", page, "-o", os.path.join(WORK, "hidden.pdf"),
+                   os.path.join(SAMPLES, sample))
+        check(r.returncode == 1 and "не показывается" in r.stderr,
+              f"hidden page {page} {sample}: {r.stderr}")
 
     # Refusals: an unknown page, a setup page the session lacks, no output, a bad count,
     # a missing file; the graph pages until they are built.

@@ -1,10 +1,14 @@
 #include "engine.h"
 
+#include "dictionaries/setup_collection.h"
+#include "graphs/graph_store.h"
+#include "graphs/start_graphs.h"
 #include "journal/journal_rows.h"
 #include "journal/parser_ver0.h"
 #include "journal/parser_ver1.h"
 #include "journal/parser_ver2.h"
 #include "journal/trelbo_binding.h"
+#include "session/date_time.h"
 #include "session/session_file.h"
 
 namespace kalmet {
@@ -35,10 +39,38 @@ bool TEngine::Start(const std::string& programFolder) {
   return ok;
 }
 
-bool TEngine::Open(const std::string& fileName, int* slices) {
-  const bool ok = ReadSessionFile(ctx, fileName, slices);
-  if (ok) BuildJournal(ctx);
-  return ok;
+bool TEngine::Open(const std::string& fileName, const TOpenViews& views, int* slices) {
+  open_ = false;
+  const THost& host = ctx.Host;
+  // The status text of a step, a message pass, then the view of the step.
+  const auto step = [&host](const char* status, const std::function<void()>& view) {
+    if (status) {
+      host.Status(status);
+      host.Pump();
+    }
+    if (view) view();
+  };
+  if (!ReadSessionFile(ctx, fileName, slices)) return false;
+  BuildJournal(ctx);
+  step("Формирование журнала", views.Journal);
+  step("Формирование диаграмм", views.Pie);
+  // Which graph pages the session shows is the page table's rule; the front end fills them.
+  step(nullptr, views.Graphs);
+  const graphs::TGraphStore* store = graphs::FindGraphStore(ctx);
+  if (store && store->Start.Count() > 0) {
+    host.Status("Формирование графиков пуска");
+    host.Pump();
+    const graphs::TStartRecord* current = store->Start.Record(store->Start.Current());
+    if (current && current->Filled()) ctx.sStartGraphTime = DateTimeToStr(current->StartTime);
+    if (views.StartGraphs) views.StartGraphs();
+  }
+  host.Status("Формирование уставок");
+  host.Pump();
+  if (dicts.Setups) dicts.Setups->FillGrids(ctx.sSoftwareVersion);
+  step(nullptr, views.Setups);
+  host.Status({});
+  open_ = true;
+  return true;
 }
 
 }  // namespace kalmet

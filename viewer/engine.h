@@ -2,6 +2,7 @@
 // dictionaries, the journal library binding and the protocol parsers, wired together.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,19 @@ class TParserVer0;
 class TParserVer1;
 class TParserVer2;
 
+// What a front end shows at the steps of an open, each called once in the open's order
+// (none is required). The engine has set the step's status text and let the front end
+// process its messages before each.
+struct TOpenViews {
+  std::function<void()> Journal;  // step 11: the journal and trace views
+  std::function<void()> Pie;      // steps 12-13: the pie (its title: PieTitle)
+  // Step 14: the graph pages the session shows (PageShown) and their content.
+  std::function<void()> Graphs;
+  // Step 15, only for a session with start graphs: the start page (sStartGraphTime is set).
+  std::function<void()> StartGraphs;
+  std::function<void()> Setups;  // step 16: the setup grids, filled
+};
+
 class TEngine {
  public:
   TEngine();
@@ -27,10 +41,16 @@ class TEngine {
   // the user has been told through ctx.Host.Report.
   bool Start(const std::string& programFolder);
 
-  // Steps 7 to 10 of opening a session: the reader by extension (which runs the parsers)
-  // and, when it succeeded, the merged journal. Raises TSessionError and TFatalError as
-  // the binary readers do. slices (optional): measurement slices read from a ".Z5K".
-  bool Open(const std::string& fileName, int* slices = nullptr);
+  // Steps 7 to 16 of opening a session, in order, with the views' parts in between: the
+  // reader by extension (which runs the parsers); when it succeeded, the lists sorted and
+  // the merged journal (9-10), the journal and trace (11), the pie (12-13), the graph
+  // pages (14), the start graphs and sStartGraphTime (15), the setup grids (16); then the
+  // status text is cleared (19). Raises TSessionError and TFatalError as the readers do;
+  // the window and the command line both open through here, so that no step is skipped
+  // by either. slices (optional): measurement slices read from a ".Z5K".
+  bool Open(const std::string& fileName, const TOpenViews& views = {}, int* slices = nullptr);
+  // A session is open: the last Open succeeded (false before any and after a failed one).
+  bool SessionOpen() const { return open_; }
 
   SessionContext ctx;
   TDictionaries dicts;
@@ -44,6 +64,7 @@ class TEngine {
   std::unique_ptr<TParserVer0> parser0_;
   std::unique_ptr<TParserVer1> parser1_;
   std::unique_ptr<TParserVer2> parser2_;
+  bool open_ = false;
 };
 
 }  // namespace kalmet

@@ -59,7 +59,7 @@ bool StartEngine(TEngine& engine, const CommandArgs& args) {
 
 OpenResult OpenSession(TEngine& engine, const std::string& fileName) {
   return ReadSession(engine.ctx, fileName,
-                     [&](int* slices) { return engine.Open(fileName, slices); });
+                     [&](int* slices) { return engine.Open(fileName, {}, slices); });
 }
 
 int WithSession(const CommandArgs& args,

@@ -59,8 +59,8 @@ int Run(SessionContext&, const CommandArgs& args) {
         NoteEmptyRange(args, KeysOf(ctx.slJournal), view.from, view.to);
         result = TWorkbookExport::Journal(TJournalRowsSheet(rows), names, output);
       } else {
-        TSetupCollection& collection = *engine.dicts.Setups;
-        collection.FillGrids(ctx.sSoftwareVersion);
+        // The open filled the grids.
+        const TSetupCollection& collection = *engine.dicts.Setups;
         const TSetup* setup = collection.Page(page - 1);
         if (!setup) {
           return UsageError(args,

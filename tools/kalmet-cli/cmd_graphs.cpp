@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli_command.h"
 #include "cli_session.h"
@@ -14,6 +15,7 @@
 #include "exit_codes.h"
 #include "graphs/graph_pages.h"
 #include "graphs/graph_store.h"
+#include "graphs/page_table.h"
 #include "journal_options.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
@@ -23,13 +25,21 @@ namespace {
 
 using graphs::TGraphPage;
 
+// A graph page by its name in the page table.
 std::optional<TGraphPage> PageOf(const std::string& name) {
-  if (name == "five") return TGraphPage::Five;
-  if (name == "archive") return TGraphPage::Archive;
-  if (name == "hour") return TGraphPage::Hour;
-  if (name == "start") return TGraphPage::Start;
-  if (name == "common") return TGraphPage::Common;
-  return std::nullopt;
+  const graphs::TPageInfo* page = graphs::PageNamed(name);
+  return page ? page->Graph : std::nullopt;
+}
+
+// The names of the graph pages, as the usage lists them: "five, archive, ... или common".
+std::string GraphPageNames(const char* separator, const char* last) {
+  std::vector<std::string> names;
+  for (const graphs::TPageInfo& p : graphs::Pages())
+    if (p.Graph && p.Name) names.push_back(p.Name);
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? last : separator) + names[i];
+  return text;
 }
 
 // A chart's or series' name without its kind and page prefix ("Chart5Cos" -> "Cos").
@@ -125,7 +135,7 @@ bool HasCustomGraph(const TDictionaries& dicts, const std::string& name) {
 int Run(SessionContext&, const CommandArgs& args) {
   if (!args.Has("page")) return UsageError(args, "не указана страница (--page)");
   const std::optional<TGraphPage> page = PageOf(args.Option("page"));
-  if (!page) return BadValue(args, "page", "ожидается five, archive, hour, start или common");
+  if (!page) return BadValue(args, "page", "ожидается " + GraphPageNames(", ", " или "));
   // An option that another page reads would be passed over in silence here.
   if (args.Has("start") && *page != TGraphPage::Start) {
     return UsageError(args, "параметр --start относится к --page start");
@@ -176,7 +186,7 @@ int Run(SessionContext&, const CommandArgs& args) {
   const OpenResult r = OpenSession(engine, args.positional[0]);
   if (!r.ok) return PrintFailure(r);
   SessionContext& ctx = engine.ctx;
-  if (options.StartRecord != 0 && graphs::PageApplies(ctx, *page) && *page == TGraphPage::Start) {
+  if (options.StartRecord != 0 && graphs::PageShown(ctx, *page) && *page == TGraphPage::Start) {
     const graphs::TGraphStore* store = graphs::FindGraphStore(ctx);
     const graphs::TStartRecord* rec = store ? store->Start.Record(options.StartRecord) : nullptr;
     if (!rec || !rec->Filled()) {

@@ -11,8 +11,8 @@ namespace {
 
 int Run(SessionContext&, const CommandArgs& args) {
   return WithSession(args, [](TEngine& engine, const OpenResult&) {
-    TSetupCollection& setups = *engine.dicts.Setups;
-    setups.FillGrids(engine.ctx.sSoftwareVersion);
+    // The open filled the grids.
+    const TSetupCollection& setups = *engine.dicts.Setups;
     for (int p = 0; p < setups.PageCount(); ++p) {
       const TSetup* page = setups.Page(p);
       std::cout << "== " << page->Title() << '\n';

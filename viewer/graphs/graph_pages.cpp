@@ -10,6 +10,7 @@
 
 #include "graphs/custom_graph_data.h"
 #include "graphs/graph_store.h"
+#include "graphs/page_table.h"
 #include "session/conversions.h"
 #include "session/session_context.h"
 
@@ -289,16 +290,19 @@ std::vector<TEntry> GraphEntries(const SessionContext& ctx, const TPageFillOptio
 
 // ---- five-minute page
 
-constexpr const char* kFiveCharts[] = {"U", "I", "Cos", "T", "P"};
+// The series of a chart are named after it: "Chart5U" has "Series5Umax" and the rest.
+std::string SeriesPrefix(const TChartInfo& chart) {
+  return "Series" + std::string(chart.Name).substr(5);
+}
 
 TPageModel FiveLayout() {
   TPageModel m;
   m.Page = TGraphPage::Five;
   m.XKind = TXKind::Time;
-  for (const char* ch : kFiveCharts) {
+  for (const TChartInfo& info : PageInfo(TGraphPage::Five).Charts) {
     TChart chart;
-    chart.Name = std::string("Chart5") + ch;
-    const std::string prefix = std::string("Series5") + ch;
+    chart.Name = info.Name;
+    const std::string prefix = SeriesPrefix(info);
     chart.Series.push_back(DataSeries(prefix + "max", "Max", kRed));
     chart.Series.push_back(DataSeries(prefix + "mid", "Ср.", kGreen));
     chart.Series.push_back(DataSeries(prefix + "min", "Min", kBlue));
@@ -336,7 +340,6 @@ void FillFive(SessionContext& ctx, TPageModel& m, const TPageFillOptions& option
 // ---- archive page
 
 struct TArchiveChart {
-  const char* name;
   struct {
     const char* name;
     const char* title;
@@ -345,19 +348,20 @@ struct TArchiveChart {
   } series[3];
 };
 
-// In page order; Custom is filled by the custom graph data.
+// The series of the archive charts, in the page order of the charts; Custom is filled by
+// the custom graph data.
 constexpr TArchiveChart kArchiveCharts[] = {
-    {"U", {{"Uab", "Uab", kRed, 1}, {"Ubc", "Ubc", kGreen, 2}, {"Uca", "Uca", kBlue, 3}}},
-    {"I", {{"Ia", "Ia ", kRed, 4}, {"Ib", "Ib ", kGreen, 5}, {"Ic", "Ic ", kBlue, 6}}},
-    {"Cos", {{"Cos", "Cos", kGreen, 7}}},
-    {"T", {{"T", "Tдв", kGreen, 12}}},
-    {"P", {{"P", "Pдв", kGreen, 13}}},
-    {"R", {{"R", "Rиз", kGreen, 8}}},
-    {"Freq", {{"Freq", "Fout", kGreen, 11}}},
-    {"Custom", {{"Custom", "Custom", kBlue, 0}}},
-    {"Zagr", {{"Zagr", "Zagr", kGreen, 9}}},
-    {"Uout", {{"Uout", "Uout", kGreen, 10}}},
-    {"Vibra", {{"VibraXY", "VibraXY", kRed, 14}, {"VibraZ", "VibraZ", kBlue, 15}}},
+    {{{"Uab", "Uab", kRed, 1}, {"Ubc", "Ubc", kGreen, 2}, {"Uca", "Uca", kBlue, 3}}},
+    {{{"Ia", "Ia ", kRed, 4}, {"Ib", "Ib ", kGreen, 5}, {"Ic", "Ic ", kBlue, 6}}},
+    {{{"Cos", "Cos", kGreen, 7}}},
+    {{{"T", "Tдв", kGreen, 12}}},
+    {{{"P", "Pдв", kGreen, 13}}},
+    {{{"R", "Rиз", kGreen, 8}}},
+    {{{"Freq", "Fout", kGreen, 11}}},
+    {{{"Custom", "Custom", kBlue, 0}}},
+    {{{"Zagr", "Zagr", kGreen, 9}}},
+    {{{"Uout", "Uout", kGreen, 10}}},
+    {{{"VibraXY", "VibraXY", kRed, 14}, {"VibraZ", "VibraZ", kBlue, 15}}},
 };
 constexpr size_t kArchiveCustom = 7;
 
@@ -365,14 +369,15 @@ TPageModel ArchiveLayout(int protocol) {
   TPageModel m;
   m.Page = TGraphPage::Archive;
   m.XKind = protocol == 2 ? TXKind::Number : TXKind::Time;
-  for (const TArchiveChart& def : kArchiveCharts) {
+  const auto charts = PageInfo(TGraphPage::Archive).Charts;
+  for (size_t c = 0; c < charts.size() && c < std::size(kArchiveCharts); ++c) {
     TChart chart;
-    chart.Name = std::string("ChartArchive") + def.name;
-    for (const auto& s : def.series) {
+    chart.Name = charts[c].Name;
+    for (const auto& s : kArchiveCharts[c].series) {
       if (!s.name) break;
       chart.Series.push_back(DataSeries(std::string("SeriesArchive") + s.name, s.title, s.color));
     }
-    AddAuxSeries(chart, std::string("SeriesArchive") + def.name);
+    AddAuxSeries(chart, SeriesPrefix(charts[c]));
     m.Charts.push_back(std::move(chart));
   }
   m.Charts[kArchiveCustom].LeftAxisTitle = "Нет данных.";
@@ -440,12 +445,13 @@ TPageModel HourLayout() {
   TPageModel m;
   m.Page = TGraphPage::Hour;
   m.XKind = TXKind::Time;
-  for (const char* ch : {"T", "P"}) {
+  const char* const titles[] = {"Tдв", "Pдв"};
+  const auto charts = PageInfo(TGraphPage::Hour).Charts;
+  for (size_t c = 0; c < charts.size() && c < std::size(titles); ++c) {
     TChart chart;
-    chart.Name = std::string("ChartHour") + ch;
-    chart.Series.push_back(
-        DataSeries(std::string("SeriesHour") + ch, std::string(ch) == "T" ? "Tдв" : "Pдв", kGreen));
-    AddAuxSeries(chart, std::string("SeriesHour") + ch);
+    chart.Name = charts[c].Name;
+    chart.Series.push_back(DataSeries(SeriesPrefix(charts[c]), titles[c], kGreen));
+    AddAuxSeries(chart, SeriesPrefix(charts[c]));
     m.Charts.push_back(std::move(chart));
   }
   return m;
@@ -481,15 +487,16 @@ TPageModel StartLayout() {
   m.Page = TGraphPage::Start;
   m.XKind = TXKind::Seconds;
   const struct {
-    const char* chart;
     const char* series[3];
     const char* titles[3];
-  } defs[] = {{"U", {"Uab", "Ubc", "Uca"}, {"Uab", "Ubc", "Uca"}},
-              {"I", {"Ia", "Ib", "Ic"}, {"Ia ", "Ib ", "Ic "}}};
+  } defs[] = {{{"Uab", "Ubc", "Uca"}, {"Uab", "Ubc", "Uca"}},
+              {{"Ia", "Ib", "Ic"}, {"Ia ", "Ib ", "Ic "}}};
   const uint32_t colors[3] = {kRed, kGreen, kBlue};
-  for (const auto& d : defs) {
+  const auto charts = PageInfo(TGraphPage::Start).Charts;
+  for (size_t c = 0; c < charts.size() && c < std::size(defs); ++c) {
+    const auto& d = defs[c];
     TChart chart;
-    chart.Name = std::string("ChartStart") + d.chart;
+    chart.Name = charts[c].Name;
     for (int k = 0; k < 3; ++k)
       chart.Series.push_back(
           DataSeries(std::string("SeriesStart") + d.series[k], d.titles[k], colors[k]));
@@ -527,19 +534,15 @@ void FillStart(SessionContext& ctx, TPageModel& m, const TPageFillOptions& optio
 
 // ---- common chart
 
-constexpr const char* kCommonTitles[27] = {
-    "Uab",       "Ubc",  "Uca", "Дисб.Uвх", "Udc",       "Idc",   "Uuv",   "Uvw",    "Uwu",
-    "Дисб.Uвых", "Iu",   "Iv",  "Iw",       "Дисб.Iвых", "Pa",    "Ps",    "Cos",    "Загр.ПЭД",
-    "Fout",      "Вращ", "Riz", "Pпэд",     "Tпэд",      "Pжид.", "Tжид.", "Виб.XY", "Виб.Z"};
-
 TPageModel CommonLayout() {
   TPageModel m;
   m.Page = TGraphPage::Common;
   m.XKind = TXKind::Number;
   TChart chart;
-  chart.Name = "ChartCommon";
-  for (int v = 1; v <= 27; ++v) {
-    TSeries s = DataSeries("SeriesCommon" + std::to_string(v), kCommonTitles[v - 1], 0);
+  chart.Name = PageInfo(TGraphPage::Common).Charts[0].Name;
+  for (int v = 1; v <= kMeasurementValues; ++v) {
+    TSeries s =
+        DataSeries("SeriesCommon" + std::to_string(v), MeasurementValues()[size_t(v - 1)].Title, 0);
     // The series start hidden; the pipeline then checks Uab, Ubc and Uca.
     s.Active = v <= 3;
     chart.Series.push_back(std::move(s));
@@ -548,6 +551,8 @@ TPageModel CommonLayout() {
   return m;
 }
 
+// The slices at positions 0, 1, 2, ... in the time order the open sorted them in, the order
+// the journal lists them.
 void FillCommon(const SessionContext& ctx, TPageModel& m) {
   TChart& chart = m.Charts[0];
   chart.Shown = true;
@@ -622,21 +627,6 @@ void AddBarPoints(TSeries& s, const TValueRange& r, double x) {
   s.Points.push_back({x, kGap});
 }
 
-bool PageApplies(const SessionContext& ctx, TGraphPage page) {
-  switch (page) {
-    case TGraphPage::Five:
-    case TGraphPage::Hour:
-      return ctx.iVersionMajor == 0;
-    case TGraphPage::Archive:
-      return ctx.iVersionMajor != 0;
-    case TGraphPage::Common:
-      return ctx.bZ5K;
-    case TGraphPage::Start:
-      return true;
-  }
-  return false;
-}
-
 TPageModel FillGraphPage(SessionContext& ctx, const TDictionaries& dicts, TGraphPage page,
                          const TPageFillOptions& options) {
   TPageModel m;
@@ -659,7 +649,7 @@ TPageModel FillGraphPage(SessionContext& ctx, const TDictionaries& dicts, TGraph
   }
   m.FragmentFrom = options.FragmentFrom;
   m.FragmentTo = options.FragmentTo;
-  m.Applies = PageApplies(ctx, page);
+  m.Applies = PageShown(ctx, page);
   if (!m.Applies) return m;
   switch (page) {
     case TGraphPage::Five:

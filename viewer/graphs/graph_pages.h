@@ -16,14 +16,11 @@ namespace kalmet::graphs {
 // the visibility the page's check-box rules give them, the data series with their points,
 // the bars of motor starts/stops and station power changes with the line breaks of the
 // power changes, and the event marks of the journal collection within the data range.
-// A page the session does not show comes back with its charts, all hidden and empty. The
-// start page shows options.StartRecord when that record is filled (it becomes current).
+// A page the session does not show (PageShown) comes back with its charts, all hidden and
+// empty. The start page shows options.StartRecord when that record is filled (it becomes
+// current).
 TPageModel FillGraphPage(SessionContext& ctx, const TDictionaries& dicts, TGraphPage page,
                          const TPageFillOptions& options);
-
-// Whether the session pipeline shows the page: five-minute and hourly for a version-0
-// controller, archive for later ones, the common chart for a ".Z5K", start always.
-bool PageApplies(const SessionContext& ctx, TGraphPage page);
 
 // The horizontal position of a list key: the time of a time key; for protocol 2 the
 // record number of a "$" key read as a signed 32-bit number. NaN (and a log line) for a

@@ -274,11 +274,12 @@ void TJournalRows::ShowOnly(const std::vector<int>& builtRows) {
 
 namespace {
 
-// A ".Z5K" session's journal: its events with the measurement slices merged in by time
-// (a slice before the events of a later moment). The controller's graph samples stay out:
-// they belong to the archive graphs, and their values are not measurement values. In a
-// time-keyed journal a slice stands under the key of its moment, so that fragment bounds
-// and the order of the keys agree; a protocol-2 journal keeps record numbers as keys.
+// A ".Z5K" session's journal: its events with the measurement slices (in time order by
+// now) merged in by time (a slice before the events of a later moment). The controller's
+// graph samples stay out: they belong to the archive graphs, and their values are not
+// measurement values. In a time-keyed journal a slice stands under the key of its moment,
+// so that fragment bounds and the order of the keys agree; a protocol-2 journal keeps
+// record numbers as keys.
 void MergeMeasurementJournal(SessionContext& ctx) {
   const TJournalCollection& journal = ctx.Journal;
   std::vector<std::pair<TEventKey, TEventData*>> slices;
@@ -286,12 +287,6 @@ void MergeMeasurementJournal(SessionContext& ctx) {
   for (int i = 0; i < ctx.slMeasurement.Count(); ++i) {
     TEventData* s = ctx.slMeasurement.Object(i);
     slices.emplace_back(ctx.iProtocol == 2 ? s->Key : TEventKey::Time(s->DateTime), s);
-  }
-  const auto earlier = [](const auto& a, const auto& b) {
-    return a.second->DateTime < b.second->DateTime;
-  };
-  if (!std::is_sorted(slices.begin(), slices.end(), earlier)) {
-    std::stable_sort(slices.begin(), slices.end(), earlier);
   }
   ctx.slJournal.Reserve(static_cast<size_t>(journal.Count()) + slices.size());
   int j = 0;
@@ -313,6 +308,10 @@ void MergeMeasurementJournal(SessionContext& ctx) {
 void BuildJournal(SessionContext& ctx) {
   ctx.slGraph.Sort();
   ctx.slTrasser.Sort();
+  // The measurement slices once, by time (equal times in slice order): the journal lists
+  // them and the measurement chart draws them in this order.
+  ctx.slMeasurement.SortByObject(
+      [](const TEventData& a, const TEventData& b) { return a.DateTime < b.DateTime; });
   ctx.slJournal.Clear();
   const TJournalCollection& journal = ctx.Journal;
   if (ctx.bZ5K) {

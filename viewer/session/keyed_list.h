@@ -41,6 +41,19 @@ class TKeyedListBase {
     std::stable_sort(items_.begin(), items_.end(), less);
   }
 
+  // Ascending by `less` over the objects (entries without one last); equal ones keep their
+  // order. A list already in order is only checked.
+  template <typename Less>
+  void SortByObject(Less less) {
+    const auto byObject = [&less](const auto& a, const auto& b) {
+      const T* x = Ptr(a.second);
+      const T* y = Ptr(b.second);
+      return x && (!y || less(*x, *y));
+    };
+    if (std::is_sorted(items_.begin(), items_.end(), byObject)) return;
+    std::stable_sort(items_.begin(), items_.end(), byObject);
+  }
+
   // Position of the first entry with exactly this key (texts: case-insensitive), or -1.
   int IndexOf(const K& key) const {
     for (size_t i = 0; i < items_.size(); ++i) {

@@ -15,8 +15,10 @@
 #include "custom_graph_box.h"
 #include "engine.h"
 #include "graph_page_view.h"
+#include "graphs/custom_graph_data.h"
 #include "graphs/graph_pages.h"
 #include "graphs/graph_store.h"
+#include "graphs/page_table.h"
 #include "graphs/start_graphs.h"
 #include "session/file_log.h"
 
@@ -32,23 +34,6 @@ constexpr TGraphPage kPages[5] = {TGraphPage::Five, TGraphPage::Archive, TGraphP
 
 int Slot(TGraphPage page) {
   return static_cast<int>(page);
-}
-
-// The status text while a page is filled.
-const char* FillStatus(TGraphPage page) {
-  switch (page) {
-    case TGraphPage::Five:
-      return "Формирование графиков 5 мин.";
-    case TGraphPage::Archive:
-      return "Формирование графиков событий";
-    case TGraphPage::Hour:
-      return "Формирование графиков 1 час";
-    case TGraphPage::Start:
-      return "Формирование графиков пуска";
-    case TGraphPage::Common:
-      break;
-  }
-  return "Формирование графиков истории";
 }
 
 // The window's graph actions, each with the key that runs it on a graph page.
@@ -78,25 +63,13 @@ TGraphPageView* TGraphPageController::View(TGraphPage page) const {
 }
 
 int TGraphPageController::PageIndex(TGraphPage page) {
-  switch (page) {
-    case TGraphPage::Five:
-      return 1;
-    case TGraphPage::Archive:
-      return 2;
-    case TGraphPage::Hour:
-      return 3;
-    case TGraphPage::Start:
-      return 5;
-    case TGraphPage::Common:
-      break;
-  }
-  return 11;
+  return graphs::PageInfo(page).Index;
 }
 
 TGraphPageView* TGraphPageController::ViewAt(int pageIndex) const {
-  for (TGraphPage page : kPages)
-    if (PageIndex(page) == pageIndex) return View(page);
-  return nullptr;
+  if (pageIndex < 0 || pageIndex >= kPageCount) return nullptr;
+  const auto& graph = graphs::PageInfo(static_cast<TPage>(pageIndex)).Graph;
+  return graph ? View(*graph) : nullptr;
 }
 
 TGraphPageView* TGraphPageController::CurrentView() const {
@@ -214,7 +187,10 @@ void TGraphPageController::RunAction(const char* name) {
   else if (a == "acGraphPageLast")
     v->Last();
   else if (a == "acGraphUnzoom")
-    v->UndoZoom(v->Page() == TGraphPage::Hour ? v->FindChart("ChartHourP") : v->RefChart());
+    // The hourly page undoes with its pressure chart, the others with their reference chart.
+    v->UndoZoom(v->Page() == TGraphPage::Hour
+                    ? v->FindChart(graphs::PageInfo(TGraphPage::Hour).Charts.back().Name)
+                    : v->RefChart());
   else if (a == "acGraphUpDown")
     v->AlignWindow();
   else if (a == "acGraphLeftRight")
@@ -237,18 +213,16 @@ void TGraphPageController::Clear() {
 void TGraphPageController::AfterOpen() {
   const SessionContext& ctx = engine_.ctx;
   queue_.clear();
-  // The graph page of the session becomes the current page.
-  if (ctx.iVersionMajor == 0) {
-    if (pages_) pages_->setCurrentIndex(PageIndex(TGraphPage::Five));
-  } else if (!ctx.bZ5K) {
-    if (pages_) pages_->setCurrentIndex(PageIndex(TGraphPage::Archive));
+  // The graph page of the session becomes the current page (none for the measurement chart).
+  if (const auto page = graphs::SessionGraphPage(ctx); page && pages_) {
+    pages_->setCurrentIndex(PageIndex(*page));
   }
   TGraphPageView* current = CurrentView();
-  if (current && graphs::PageApplies(ctx, current->Page())) queue_.push_back(current->Page());
+  if (current && graphs::PageShown(ctx, current->Page())) queue_.push_back(current->Page());
   for (TGraphPage page : {TGraphPage::Hour, TGraphPage::Five, TGraphPage::Archive,
                           TGraphPage::Common, TGraphPage::Start}) {
     if (current && page == current->Page()) continue;
-    if (graphs::PageApplies(ctx, page)) queue_.push_back(page);
+    if (graphs::PageShown(ctx, page)) queue_.push_back(page);
   }
 }
 
@@ -281,7 +255,7 @@ void TGraphPageController::FillPage(TGraphPage page) {
   SessionContext& ctx = engine_.ctx;
   TGraphPageView* view = View(page);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ctx.Host.Status(FillStatus(page));
+  ctx.Host.Status(graphs::PageInfo(page).FillStatus);
   ctx.Host.Pump();
   try {
     graphs::TPageFillOptions options;
@@ -316,8 +290,7 @@ void TGraphPageController::FillPage(TGraphPage page) {
 }
 
 void TGraphPageController::CustomGraphChosen() {
-  if (!graphs::PageApplies(engine_.ctx, TGraphPage::Archive) ||
-      !filled_[Slot(TGraphPage::Archive)]) {
+  if (!graphs::PageShown(engine_.ctx, TGraphPage::Archive) || !filled_[Slot(TGraphPage::Archive)]) {
     return;
   }
   customBox_->setEnabled(false);
@@ -346,9 +319,9 @@ void TGraphPageController::StartStep(bool next) {
 }
 
 int TGraphPageController::RefillForPeriod() {
-  const SessionContext& ctx = engine_.ctx;
-  const TGraphPage page = ctx.iVersionMajor != 0 ? TGraphPage::Archive : TGraphPage::Five;
-  if (ctx.bZ5K && ctx.iVersionMajor != 0) return -1;
+  const auto session = graphs::SessionGraphPage(engine_.ctx);
+  if (!session) return -1;
+  const TGraphPage page = *session;
   if (pages_) pages_->setCurrentIndex(PageIndex(page));
   FillPage(page);
   View(page)->AlignWindow();
@@ -369,7 +342,7 @@ std::optional<std::pair<std::string, std::string>> TGraphPageController::Fragmen
   double a = series[0].Points[vis->First].X, b = series[0].Points[vis->Last].X;
   if (archive) {
     // The custom chart widens the limits to its own visible points.
-    if (graphs::TChartView* custom = v->FindChart("ChartArchiveCustom");
+    if (graphs::TChartView* custom = v->FindChart(graphs::kCustomChart);
         custom && custom->Chart().Shown) {
       const auto cs = custom->FitSeries();
       if (!cs.empty() && !cs[0].Points.empty()) {

@@ -10,6 +10,7 @@
 #include "graph_page_controller.h"
 #include "graph_page_view.h"
 #include "graphs/graph_pages.h"
+#include "graphs/page_table.h"
 #include "session/session_context.h"
 
 namespace kalmet::shell {
@@ -49,11 +50,11 @@ void TJournalGraphLink::JournalEventChanged() {
 void TJournalGraphLink::GoToGraphs() {
   const TEventData* e = journal_->Model().Rows().Record(journal_->FocusedRow());
   if (!e) return;
-  const TGraphPage page = ctx_.iVersionMajor == 0 ? TGraphPage::Five : TGraphPage::Archive;
-  const int index = TGraphPageController::PageIndex(page);
-  if (!pages_->isTabVisible(index)) return;
-  pages_->setCurrentIndex(index);
-  graphs_->View(page)->SetCursor(EventX(*e));
+  // The session's graph page with periods (none for the measurement chart).
+  const std::optional<TGraphPage> page = graphs::SessionGraphPage(ctx_);
+  if (!page) return;
+  pages_->setCurrentIndex(TGraphPageController::PageIndex(*page));
+  graphs_->View(*page)->SetCursor(EventX(*e));
 }
 
 void TJournalGraphLink::MarkClicked(int64_t journalIndex) {

@@ -65,11 +65,6 @@ QString BoxText(QString text) {
   return text;
 }
 
-// The status panel's texts while a session is opened.
-const char* const kStatusJournal = "Формирование журнала";
-const char* const kStatusSetups = "Формирование уставок";
-const char* const kStatusPie = "Формирование диаграмм";
-
 // How often long loops let the window repaint.
 constexpr int kPumpIntervalMs = 30;
 
@@ -250,28 +245,15 @@ void TFM::BuildPages() {
 
   piePage_ = new TPiePage(engine_, pageControl_);
 
-  struct Page {
-    QWidget* widget;
-    const char* caption;
-  };
-  const Page pages[] = {
-      {frameJournal_, "Журнал"},
-      {graphs_->View(TGraphPage::Five), "Графики 5 мин."},
-      {graphs_->View(TGraphPage::Archive), "Графики истории"},
-      {graphs_->View(TGraphPage::Hour), "Графики 1 час"},
-      {piePage_, "Диаграмма"},
-      {graphs_->View(TGraphPage::Start), "Графики пуска"},
-      {pcSetups_, "Уставки"},
-      {frameTrace_, "Трассировка"},
-      {alarmPage_, "Журнал аварий"},
-      {unpackedView, "Unpacked"},
-      {wrapView, "Заворот"},
-      {graphs_->View(TGraphPage::Common), "Графики истории"},
-  };
-  for (const Page& p : pages) pageControl_->addTab(p.widget, QString::fromUtf8(p.caption));
-  for (int i :
-       {kPageGraphArchive, kPageTrace, kPageAlarms, kPageUnpacked, kPageWrap, kPageCommonChart}) {
-    SetPageVisible(i, false);
+  // The pages in index order, under the captions of the page table; a page shown by the
+  // session or by a switch stays hidden until the start-up or an open shows it.
+  QWidget* const others[kPageCount] = {frameJournal_, nullptr,      nullptr,   nullptr,
+                                       piePage_,      nullptr,      pcSetups_, frameTrace_,
+                                       alarmPage_,    unpackedView, wrapView,  nullptr};
+  for (const graphs::TPageInfo& p : graphs::Pages()) {
+    QWidget* widget = p.Graph ? graphs_->View(*p.Graph) : others[p.Index];
+    pageControl_->addTab(widget, QString::fromUtf8(p.Caption));
+    if (p.Shown != graphs::TShowRule::Always) SetPageVisible(p.Index, false);
   }
   connect(pageControl_, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
   setCentralWidget(pageControl_);
@@ -358,7 +340,8 @@ bool TFM::Start(const QString& programFolder) {
     SetPageVisible(kPageAlarms, true);
   };
 
-  for (const char* a : {"acOpen", "acPrint", "acExcel", "acExit"}) Action(a)->setEnabled(true);
+  // "Печать" and "в Excel" wait for a session (PageControlChange).
+  for (const char* a : {"acOpen", "acExit"}) Action(a)->setEnabled(true);
   SetPageVisible(kPageAlarms, false);
   WriteLog(std::string("[Kalmet] Запуск программы. ") + "Версия: " + KALMET_VERSION);
   Action("acPultex")->setEnabled(QFileInfo(pultexPath_).isFile());
@@ -513,28 +496,27 @@ void TFM::OpenSession(const QString& fileName) {
   int exitCode = 0;
   QString failure;
   bool opened = false;
+  // The engine runs the open's steps; the window shows each step's result.
+  TOpenViews views;
+  views.Journal = [this, &ctx] {
+    frameJournal_->Refill();
+    SetPeriodLabel(QStringLiteral("Полный журнал"), QColor(192, 192, 192));
+    ctx.Host.Pump();
+    frameTrace_->Fill();
+    if (ctx.iDebug == 1) FillDiagnosticPages();
+  };
+  views.Pie = [this] { piePage_->Fill(); };
+  views.Graphs = [this] {
+    ShowGraphPagesOfSession();
+    // The graph pages fill right after the open, which never waits on them.
+    graphs_->AfterOpen();
+  };
+  views.Setups = [this] {
+    pcSetups_->Reload();
+    PageControlChange();
+  };
   try {
-    if (engine_.Open(S(fileName))) {
-      opened = true;
-      ctx.Host.Status(kStatusJournal);
-      ctx.Host.Pump();
-      frameJournal_->Refill();
-      SetPeriodLabel(QStringLiteral("Полный журнал"), QColor(192, 192, 192));
-      ctx.Host.Pump();
-      frameTrace_->Fill();
-      if (ctx.iDebug == 1) FillDiagnosticPages();
-      ctx.Host.Status(kStatusPie);
-      ctx.Host.Pump();
-      piePage_->Fill();
-      ShowGraphPagesOfSession();
-      // The graph pages fill right after the open, which never waits on them.
-      graphs_->AfterOpen();
-      ctx.Host.Status(kStatusSetups);
-      ctx.Host.Pump();
-      if (engine_.dicts.Setups) engine_.dicts.Setups->FillGrids(ctx.sSoftwareVersion);
-      pcSetups_->Reload();
-      PageControlChange();
-    }
+    opened = engine_.Open(S(fileName), views);
   } catch (const TFatalError&) {
     // The library's message has been shown; the program cannot go on.
     exitCode = 1;
@@ -556,6 +538,8 @@ void TFM::OpenSession(const QString& fileName) {
   pageControl_->setEnabled(true);
   Action("acOpen")->setEnabled(true);
   loading_ = false;
+  // The actions of the page shown, now that the open is over (a failed one: none).
+  PageControlChange();
   // Only a file that opened is worth offering again.
   const QString absolute = QFileInfo(fileName).absoluteFilePath();
   if (opened && failure.isEmpty() && exitCode == 0) {
@@ -601,16 +585,13 @@ void TFM::ClearFailedSession() {
 
 void TFM::ShowGraphPagesOfSession() {
   const SessionContext& ctx = engine_.ctx;
-  const bool version0 = ctx.iVersionMajor == 0;
-  const bool measurement = !version0 && ctx.bZ5K;
-  SetPageVisible(kPageGraph5, version0);
-  SetPageVisible(kPageGraphHour, version0);
-  SetPageVisible(kPageGraphArchive, !version0 && !measurement);
-  // The common chart belongs to ".Z5K" sessions only, also when a version-0 session
-  // follows one.
-  SetPageVisible(kPageCommonChart, measurement);
-  btJournalFullAction_->setVisible(!measurement);
-  btJournalFragmentAction_->setVisible(!measurement);
+  for (const graphs::TPageInfo& p : graphs::Pages()) {
+    if (p.Graph) SetPageVisible(p.Index, graphs::PageShown(ctx, p.Index));
+  }
+  // The measurement chart of a later controller's ".Z5K" has no periods.
+  const bool periods = graphs::SessionGraphPage(ctx).has_value();
+  btJournalFullAction_->setVisible(periods);
+  btJournalFragmentAction_->setVisible(periods);
 }
 
 bool TFM::PeriodButtonsShown() const {
@@ -627,29 +608,24 @@ void TFM::FormChangeFocus() {
 }
 
 void TFM::PageControlChange() {
-  struct Row {
-    bool open, print, excel, full, fragment;
-  };
-  static const Row kTable[] = {
-      {true, true, true, true, false},     // 0 journal
-      {true, true, false, true, true},     // 1 5-minute graphs
-      {true, true, false, true, true},     // 2 archive graphs
-      {true, true, false, false, false},   // 3 hourly graphs
-      {true, true, false, false, false},   // 4 pie
-      {true, true, false, false, false},   // 5 start graphs
-      {true, true, true, false, false},    // 6 setups
-      {true, true, false, false, false},   // 7 trace
-      {true, false, false, false, false},  // 8 alarm log
-  };
+  // Nothing to print, export, page or refill until a session is open (also after a failed
+  // open); then the page decides.
+  const bool session = engine_.SessionOpen() && !loading_;
+  for (const char* a : {"acGraphPageFirst", "acGraphPagePrev", "acGraphPageNext", "acGraphPageLast",
+                        "acGraphUnzoom", "acGraphUpDown", "acGraphLeftRight"}) {
+    Action(a)->setEnabled(session);
+  }
   const int index = pageControl_->currentIndex();
-  if (index < 0 || index > kPageAlarms) return;
+  if (index < 0 || index >= kPageCount) return;
+  const graphs::TPageInfo& page = graphs::PageInfo(static_cast<TPage>(index));
+  if (!page.Actions) return;
   if (index == kPageSetups || index == kPageAlarms) pcSetups_->pcSetupsChange();
-  const Row& r = kTable[index];
-  Action("acOpen")->setEnabled(r.open && !loading_);
-  Action("acPrint")->setEnabled(r.print);
-  Action("acExcel")->setEnabled(r.excel);
-  btJournalFull_->setEnabled(r.full);
-  btJournalFragment_->setEnabled(r.fragment);
+  const graphs::TPageActions& r = *page.Actions;
+  Action("acOpen")->setEnabled(r.Open && !loading_);
+  Action("acPrint")->setEnabled(r.Print && session);
+  Action("acExcel")->setEnabled(r.Excel && session);
+  btJournalFull_->setEnabled(r.Full && session);
+  btJournalFragment_->setEnabled(r.Fragment && session);
   if (index == kPageJournal && frameJournal_->Model().Rows().Count() > 0) {
     frameJournal_->Tree()->setFocus();
   }
@@ -822,48 +798,40 @@ bool TFM::SaveScreenshots(const QString& folder) {
   }
   // The graph pages the session shows, filled.
   graphs_->FinishFills();
-  struct GraphShot {
-    int page;
-    const char* name;
-  };
-  for (const GraphShot& g : {GraphShot{kPageGraph5, "graphs_five"},
-                             {kPageGraphArchive, "graphs_archive"},
-                             {kPageGraphHour, "graphs_hour"},
-                             {kPageGraphStart, "graphs_start"},
-                             {kPageCommonChart, "graphs_common"}}) {
-    if (!pageControl_->isTabVisible(g.page)) continue;
-    graphs::TGraphPageView* view = graphs_->ViewAt(g.page);
-    if (!view->HasData() && g.page == kPageGraphStart) continue;
-    pageControl_->setCurrentIndex(g.page);
+  for (const graphs::TPageInfo& g : graphs::Pages()) {
+    if (!g.Graph || !graphs::PageShown(engine_.ctx, g.Index)) continue;
+    graphs::TGraphPageView* view = graphs_->View(*g.Graph);
+    if (!view->HasData() && g.Index == kPageGraphStart) continue;
+    pageControl_->setCurrentIndex(g.Index);
     // The bars are off by default; the picture shows them with the marks.
     auto* bars = view->findChild<QToolButton*>(QStringLiteral("BarsStartStop"));
     auto* power = view->findChild<QToolButton*>(QStringLiteral("BarsOnOff"));
     if (bars) bars->setChecked(true);
     if (power) power->setChecked(true);
-    shot(QString::fromLatin1(g.name));
+    shot(QStringLiteral("graphs_") + QString::fromLatin1(g.Name));
     if (bars) bars->setChecked(false);
     if (power) power->setChecked(false);
   }
   // The custom graph of the archive page at Debug 0 and 1.
-  if (pageControl_->isTabVisible(kPageGraphArchive)) {
+  if (graphs::PageShown(engine_.ctx, kPageGraphArchive)) {
     pageControl_->setCurrentIndex(kPageGraphArchive);
     SaveCustomGraphScreenshots(
         engine_.ctx, *graphs_->CustomGraphBox(), *graphs_->View(graphs::TGraphPage::Archive),
         [this] { graphs_->CustomGraphChosen(); }, shot);
   }
   // A marked event of the graph page as the graphs' cursor line (Ctrl+G from the journal).
-  for (int page : {kPageGraph5, kPageGraphArchive}) {
-    if (!pageControl_->isTabVisible(page)) continue;
-    const std::vector<graphs::TMark>& marks = graphs_->ViewAt(page)->Model().Marks;
-    if (marks.empty()) break;
+  if (const auto period = graphs::SessionGraphPage(engine_.ctx)) {
+    const int page = graphs::PageInfo(*period).Index;
+    const std::vector<graphs::TMark>& marks = graphs_->View(*period)->Model().Marks;
     const TEventData* event =
-        engine_.ctx.Journal.GetEvent(static_cast<int>(marks[marks.size() / 2].JournalIndex));
+        marks.empty()
+            ? nullptr
+            : engine_.ctx.Journal.GetEvent(static_cast<int>(marks[marks.size() / 2].JournalIndex));
     pageControl_->setCurrentIndex(kPageJournal);
     if (event && frameJournal_->SelectRecord(event)) {
       link_->GoToGraphs();
       if (pageControl_->currentIndex() == page) shot(QStringLiteral("graphs_linked"));
     }
-    break;
   }
   pageControl_->setCurrentIndex(kPageJournal);
   // The about box as the user sees it.

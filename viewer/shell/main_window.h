@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine.h"
+#include "graphs/page_table.h"
 
 class QAction;
 class QLabel;
@@ -32,22 +33,6 @@ class TOutputActions;
 class TGraphPageController;
 class TJournalGraphLink;
 class THelpWindow;
-
-// Page indexes, which the actions switch on.
-enum TPage {
-  kPageJournal = 0,
-  kPageGraph5 = 1,
-  kPageGraphArchive = 2,
-  kPageGraphHour = 3,
-  kPagePie = 4,
-  kPageGraphStart = 5,
-  kPageSetups = 6,
-  kPageTrace = 7,
-  kPageAlarms = 8,
-  kPageUnpacked = 9,
-  kPageWrap = 10,
-  kPageCommonChart = 11,
-};
 
 class TFM : public QMainWindow {
   Q_OBJECT

@@ -44,15 +44,6 @@ QString FileNamePart(QString text) {
   return text.trimmed();
 }
 
-// The command line's page names, by page index.
-struct TNamedPage {
-  const char* name;
-  int page;
-};
-const TNamedPage kPages[] = {
-    {"journal", kPageJournal}, {"five", kPageGraph5}, {"archive", kPageGraphArchive},
-    {"hour", kPageGraphHour},  {"pie", kPagePie},     {"start", kPageGraphStart}};
-
 // A print document with the sheet it reads kept alive beside it.
 template <class Document, class Sheet>
 class TOwningDocument : public output::TPrintDocument {
@@ -82,21 +73,23 @@ TOutputActions::TOutputActions(TFM& window, TBox box)
 
 TOutputActions::~TOutputActions() = default;
 
-QString TOutputActions::ProposedWorkbookName() const {
+QString TOutputActions::DocumentName() const {
   const SessionContext& ctx = window_.Engine().ctx;
   QString well = FileNamePart(Q(ctx.sWellName));
   if (well.isEmpty()) well = QStringLiteral("Kalmet");
-  QString page;
-  if (window_.PageControl()->currentIndex() == kPageSetups) {
+  const int index = window_.PageControl()->currentIndex();
+  QString page = QString::fromUtf8(
+      graphs::PageInfo(static_cast<TPage>(index >= 0 && index < kPageCount ? index : 0)).Document);
+  if (index == kPageSetups) {
     const int slot = window_.Setups()->currentIndex();
     const TSetup* setup = slot >= 0 ? window_.Setups()->GridModel(slot).Page() : nullptr;
-    page = QStringLiteral("Уставки");
     if (setup) page += QStringLiteral(" - ") + FileNamePart(Q(setup->Title()));
-  } else {
-    page = QStringLiteral("Журнал");
   }
-  return QDir(window_.WorkDir())
-      .filePath(well + QStringLiteral(" - ") + page + QStringLiteral(".xlsx"));
+  return well + QStringLiteral(" - ") + page;
+}
+
+QString TOutputActions::ProposedWorkbookName() const {
+  return QDir(window_.WorkDir()).filePath(DocumentName() + QStringLiteral(".xlsx"));
 }
 
 void TOutputActions::ExportExcel() {
@@ -250,7 +243,8 @@ std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool 
     case kPageGraph5:
     case kPageGraphArchive:
     case kPageGraphHour:
-    case kPageGraphStart: {
+    case kPageGraphStart:
+    case kPageCommonChart: {
       std::vector<QCustomPlot*> charts = ShownCharts(page);
       if (charts.empty()) {
         if (why) {
@@ -259,14 +253,11 @@ std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool 
         }
         return nullptr;
       }
-      const char* title = page == kPageGraph5         ? "Графики 5 мин.  "
-                          : page == kPageGraphArchive ? "Графики истории  "
-                          : page == kPageGraphHour    ? "Графики 1 ч  "
-                                                      : "Пусковой график от ";
       return std::make_unique<output::TGraphSheet>(
           std::move(charts),
-          output::TGraphSheet::HeaderText(title, ctx.sStartGraphTime, ctx.sFieldName,
-                                          ctx.sClusterName, ctx.sWellName));
+          output::TGraphSheet::HeaderText(graphs::PageInfo(static_cast<TPage>(page)).PrintTitle,
+                                          ctx.sStartGraphTime, ctx.sFieldName, ctx.sClusterName,
+                                          ctx.sWellName));
     }
     case kPagePie: {
       TPieChart* chart = window_.Pie() ? window_.Pie()->Chart() : nullptr;
@@ -288,7 +279,8 @@ void TOutputActions::Print() {
     if (!why.isEmpty()) box_(why, QStringLiteral("Печать"));
     return;
   }
-  const QString title = QFileInfo(ProposedWorkbookName()).completeBaseName();
+  // The preview is titled after the page printed.
+  const QString title = DocumentName();
   output::TPrintPreview preview(
       *document, title,
       [this, page, &document](QPrinter& printer,
@@ -321,27 +313,40 @@ void TOutputActions::Print() {
 QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file, int copies) {
   int index = -1;
   int setupPage = 0;
-  for (const TNamedPage& p : kPages) {
-    if (page == QLatin1String(p.name)) index = p.page;
+  // The pages the command line names, as the page table names them; the setup pages by
+  // their number.
+  QStringList names;
+  for (const graphs::TPageInfo& p : graphs::Pages()) {
+    if (!p.Name) continue;
+    const QString name = QString::fromLatin1(p.Name);
+    if (p.Index == kPageSetups) {
+      names << name + QStringLiteral(":N");
+      continue;
+    }
+    names << name;
+    if (page == name) index = p.Index;
   }
-  if (page.startsWith(QStringLiteral("setups:"))) {
+  const QString setupPrefix = QString::fromLatin1(graphs::PageInfo(kPageSetups).Name) + ':';
+  if (page.startsWith(setupPrefix)) {
     bool ok = false;
-    setupPage = page.mid(7).toInt(&ok);
+    setupPage = page.mid(setupPrefix.size()).toInt(&ok);
     if (!ok || setupPage < 1) {
-      return QStringLiteral("Неверный номер страницы уставок: \"%1\"").arg(page.mid(7));
+      return QStringLiteral("Неверный номер страницы уставок: \"%1\"")
+          .arg(page.mid(setupPrefix.size()));
     }
     index = kPageSetups;
   }
   if (index < 0) {
-    return QStringLiteral(
-               "Неизвестная страница \"%1\" (ожидается journal, five, archive, hour, "
-               "start, pie или setups:N)")
-        .arg(page);
+    const QString last = names.takeLast();
+    return QStringLiteral("Неизвестная страница \"%1\" (ожидается %2 или %3)")
+        .arg(page, names.join(QStringLiteral(", ")), last);
   }
   QTabWidget* pages = window_.PageControl();
-  if (!pages->isTabVisible(index)) {
-    return QStringLiteral("Страница \"%1\" для этого сеанса не показывается")
-        .arg(pages->tabText(index));
+  // The engine's rule, which the window's tabs follow; the name tells apart the pages
+  // that share a caption (the archive page and the measurement chart).
+  if (!graphs::PageShown(window_.Engine().ctx, static_cast<TPage>(index))) {
+    return QStringLiteral("Страница \"%1\" (%2) для этого сеанса не показывается")
+        .arg(pages->tabText(index), page);
   }
   if (index == kPageSetups) {
     const TSetupCollection* setups = window_.Engine().dicts.Setups.get();

@@ -33,11 +33,14 @@ class TOutputActions : public QObject {
   void ExportExcel();
   void Print();
   // Shows the page named as the command line names it (journal, five, archive, hour,
-  // start, pie, setups:N) and prints it as "Печать" does, into a PDF file. Empty, or
-  // the reason it could not.
+  // pie, start, setups:N, common) and prints it as "Печать" does, into a PDF file. Empty,
+  // or the reason it could not (also a page the session does not show).
   QString PrintPageToPdf(const QString& page, const QString& file, int copies);
 
-  // The file name proposed for a workbook of the active page: the well and the page.
+  // What a document of the active page is named: the well and the page (a setup page with
+  // its title), as the print preview is titled.
+  QString DocumentName() const;
+  // The file name proposed for a workbook of the active page: the document name + ".xlsx".
   QString ProposedWorkbookName() const;
   // Asks where to save (tests answer without a dialog); empty: cancelled.
   std::function<QString(const QString& proposed)> AskSaveName;

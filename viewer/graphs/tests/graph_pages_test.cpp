@@ -9,6 +9,7 @@
 
 #include "dictionaries/dictionaries.h"
 #include "graphs/graph_store.h"
+#include "journal/journal_rows.h"
 #include "session/conversions.h"
 #include "session/date_time.h"
 #include "session/session_context.h"
@@ -279,6 +280,37 @@ TEST_F(GraphPages, CommonChartDrawsSlicesByPosition) {
   ExpectPoints(m.Charts[0].Series[20], {{0, 0}, {1, 0}, {2, 0}});
   EXPECT_TRUE(m.Charts[0].Series[2].Active);
   EXPECT_FALSE(m.Charts[0].Series[3].Active);
+}
+
+// Slices out of time order in the file: the open sorts them once, by time, and the chart
+// draws them in the order the journal lists them.
+TEST_F(GraphPages, CommonChartAndJournalShareTheSlicesTimeOrder) {
+  ctx.bZ5K = true;
+  // Slice numbers 1 to 4 with minutes 30, 10, 20, 10: by time 2, 4, 3, 1 (equal times keep
+  // the file's order).
+  const int minutes[] = {30, 10, 20, 10};
+  for (int i = 0; i < 4; ++i) {
+    auto s = std::make_unique<TEventData>();
+    s->DateTime = Minute(minutes[i]);
+    const TEventKey key = TEventKey::Record(uint64_t(i + 1));
+    s->Key = key;
+    s->GraphPoint = 1;
+    s->SetValue(1, float(i + 1));
+    ctx.slMeasurement.Add(key, std::move(s));
+  }
+  Event(15, 0);
+  BuildJournal(ctx);
+  const TPageModel m = Fill(TGraphPage::Common);
+  EXPECT_EQ(Ys(m.Charts[0].Series[0]), (std::vector<double>{2, 4, 3, 1}));
+  std::vector<double> listed;
+  for (int i = 0; i < ctx.slJournal.Count(); ++i) {
+    const TEventData* e = ctx.slJournal.Object(i);
+    if (e->GraphPoint > 0) listed.push_back(e->GetValue(1));
+  }
+  EXPECT_EQ(listed, (std::vector<double>{2, 4, 3, 1}));
+  // The event at minute 15 stands between the slices of minutes 10 and 20.
+  ASSERT_EQ(ctx.slJournal.Count(), 5);
+  EXPECT_LE(ctx.slJournal.Object(2)->GraphPoint, 0);
 }
 
 }  // namespace

@@ -17,111 +17,26 @@
 
 #include "chart_view.h"
 #include "graph_cross.h"
+#include "graphs/custom_graph_data.h"
+#include "graphs/page_table.h"
 #include "session/file_log.h"
 
 namespace kalmet::graphs {
 namespace {
 
-struct TChartName {
-  const char* name;
-  const char* caption;
-};
-
-// The charts of each page before its first fill, so that an empty page shows its axes.
-const std::vector<TChartName>& DefaultCharts(TGraphPage page) {
-  static const std::vector<TChartName> five = {
-      {"Chart5U", "U"}, {"Chart5I", "I"}, {"Chart5Cos", "Cos"}, {"Chart5T", "T"}, {"Chart5P", "P"}};
-  static const std::vector<TChartName> archive = {
-      {"ChartArchiveCustom", ""},   {"ChartArchiveU", "U"},        {"ChartArchiveI", "I"},
-      {"ChartArchiveCos", "Cos"},   {"ChartArchiveFreq", "Fout"},  {"ChartArchiveT", "Tдв"},
-      {"ChartArchiveP", "Pдв"},     {"ChartArchiveR", "Rиз"},      {"ChartArchiveZagr", "Загр."},
-      {"ChartArchiveUout", "Uвых"}, {"ChartArchiveVibra", "Вибр."}};
-  static const std::vector<TChartName> hour = {{"ChartHourT", "T дв."}, {"ChartHourP", "P дв."}};
-  static const std::vector<TChartName> start = {{"ChartStartU", "U"}, {"ChartStartI", "I"}};
-  static const std::vector<TChartName> common = {{"ChartCommon", ""}};
-  switch (page) {
-    case TGraphPage::Five:
-      return five;
-    case TGraphPage::Archive:
-      return archive;
-    case TGraphPage::Hour:
-      return hour;
-    case TGraphPage::Start:
-      return start;
-    case TGraphPage::Common:
-      break;
-  }
-  return common;
-}
-
+// A chart's caption (check box and value axis) from the page table; its name when the
+// table has none.
 QString Caption(TGraphPage page, const std::string& chart) {
-  for (const TChartName& c : DefaultCharts(page)) {
-    if (chart == c.name) return QString::fromUtf8(c.caption);
+  for (const TChartInfo& c : PageInfo(page).Charts) {
+    if (chart == c.Name) return QString::fromUtf8(c.Caption);
   }
   return QString::fromStdString(chart);
 }
-
-// The measurement chart's check boxes: caption and hint of each of the 27 series.
-struct TCommonBox {
-  const char* name;
-  const char* caption;
-  const char* hint;
-};
-const TCommonBox kCommonBoxes[27] = {
-    {"UabCheckBox", "Uab", "Входное линейное напряжение AB, В"},
-    {"UbcCheckBox", "Ubc", "Входное линейное напряжение BC, В"},
-    {"UcaCheckBox", "Uca", "Входное линейное напряжение CA, В"},
-    {"UinDisbCheckBox", "Дисб.Uвх", "Дисбаланс входного напряжения, В"},
-    {"UdcCheckBox", "Udc", "Напряжение постоянного звена, В"},
-    {"IdcCheckBox", "Idc", "Ток постоянного звена, А"},
-    {"UuvCheckBox", "Uuv", "Выходное линейное напряжение UV, В"},
-    {"UvwCheckBox", "Uvw", "Выходное линейное напряжение VW, В"},
-    {"UwuCheckBox", "Uwu", "Выходное линейное напряжение WU, В"},
-    {"UoutDisbCheckBox", "Дисб.Uвых", "Дисбаланс выходного напряжения, В"},
-    {"IuCheckBox", "Iu", "Выходной ток фазы U, А"},
-    {"IvCheckBox", "Iv", "Выходной ток фазы V, А"},
-    {"IwCheckBox", "Iw", "Выходной ток фазы W, А"},
-    {"IoutDisbCheckBox", "Дисб.Iвых", "Дисбаланс выходного тока, В"},
-    {"PaCheckBox", "Pa", "Активная мощность, кВт"},
-    {"PsCheckBox", "Ps", "Полная мощность, кВА"},
-    {"CosCheckBox", "Cos", "Коэффициент мощности"},
-    {"LoadCheckBox", "Загр.ПЭД", "Загрузка ПЭД, %"},
-    {"FoutCheckBox", "Fout", "Частота СУ, Гц"},
-    {"RotateCheckBox", "Вращ", "Направление вращения ПЭД"},
-    {"RizCheckBox", "Riz", "Сопротивление изоляции, КОм"},
-    {"P1CheckBox", "Pпэд", "Давление масла в ПЭД, КПа"},
-    {"T1CheckBox", "Tпэд", "Температура масла в ПЭД, °С"},
-    {"P2CheckBox", "Pжид.", "Давление жидкости на приеме насоса, КПа"},
-    {"T2CheckBox", "Tжид.", "Температура жидкости на приеме насоса, °С"},
-    {"VxCheckBox", "Виб.XY", "Вибрация по оси X"},
-    {"VyCheckBox", "Виб.Z", "Вибрация по оси Y"},
-};
 
 // Distinct colours for the 27 measurement series when the model gives none.
 const uint32_t kPalette[] = {0xD00000, 0x008000, 0x0000D0, 0x808000, 0x800080,
                              0x008080, 0xE07000, 0x404040, 0xA00050, 0x0070C0,
                              0x70A000, 0x7030A0, 0xB05000, 0x00A090, 0x505090};
-
-struct TPeriod {
-  const char* caption;
-  int amount;
-};
-
-std::vector<TPeriod> Periods(TGraphPage page) {
-  switch (page) {
-    case TGraphPage::Five:
-      return {{" 1 ч", 60},  {" 3 ч", 180},  {" 6 ч", 360},
-              {"12 ч", 720}, {"18 ч", 1080}, {"24 ч", 1440}};
-    case TGraphPage::Archive:
-      return {{" 1 ч", 60},   {" 3 ч", 180},  {" 6 ч", 360}, {"12 ч", 720},
-              {"18 ч", 1080}, {"24 ч", 1440}, {"2 д", 2880}};
-    case TGraphPage::Hour:
-      return {{" 6 ч", 6},   {"12 ч", 12},  {nullptr, 0},  {" 1 д", 24},
-              {" 5 д", 120}, {"10 д", 240}, {"20 д", 480}, {"40 д", 960}};
-    default:
-      return {};
-  }
-}
 
 const char* PageTag(TGraphPage page) {
   switch (page) {
@@ -178,20 +93,20 @@ TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(paren
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int p) { ScrollBarMoved(p); });
 
   // The fixed controls of the tool bar; the per-chart ones follow each fill.
-  const auto periods = Periods(page);
+  const auto periods = PageInfo(page).Periods;
   if (!periods.empty()) {
     periodMenu_ = new QMenu(this);
     auto* group = new QActionGroup(this);
-    for (const TPeriod& p : periods) {
-      if (!p.caption) {
+    for (const TPeriodInfo& p : periods) {
+      if (!p.Caption) {
         periodMenu_->addSeparator();
         continue;
       }
-      QAction* a = periodMenu_->addAction(QString::fromUtf8(p.caption));
+      QAction* a = periodMenu_->addAction(QString::fromUtf8(p.Caption));
       a->setCheckable(true);
-      a->setData(p.amount);
+      a->setData(p.Amount);
       group->addAction(a);
-      connect(a, &QAction::triggered, this, [this, amount = p.amount] { Period(amount); });
+      connect(a, &QAction::triggered, this, [this, amount = p.Amount] { Period(amount); });
     }
     auto* b = new QToolButton(toolBar_);
     b->setText(QStringLiteral("Период"));
@@ -271,10 +186,10 @@ TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(paren
   empty.XKind = page == TGraphPage::Start    ? TXKind::Seconds
                 : page == TGraphPage::Common ? TXKind::Number
                                              : TXKind::Time;
-  for (const TChartName& c : DefaultCharts(page)) {
+  for (const TChartInfo& c : PageInfo(page).Charts) {
     TChart chart;
-    chart.Name = c.name;
-    chart.Shown = std::string(c.name) != "ChartArchiveCustom";
+    chart.Name = c.Name;
+    chart.Shown = chart.Name != kCustomChart;
     empty.Charts.push_back(chart);
   }
   BuildCharts(empty);
@@ -352,10 +267,11 @@ void TGraphPageView::BuildToolBar() {
     grid->setContentsMargins(4, 0, 4, 0);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(0);
-    for (int i = 0; i < 27; ++i) {
-      auto* box = new QCheckBox(QString::fromUtf8(kCommonBoxes[i].caption), seriesPanel_);
-      box->setObjectName(QString::fromLatin1(kCommonBoxes[i].name));
-      box->setToolTip(QString::fromUtf8(kCommonBoxes[i].hint));
+    for (int i = 0; i < kMeasurementValues; ++i) {
+      const TMeasurementInfo& value = MeasurementValues()[static_cast<std::size_t>(i)];
+      auto* box = new QCheckBox(QString::fromUtf8(value.Title), seriesPanel_);
+      box->setObjectName(QString::fromLatin1(value.BoxName));
+      box->setToolTip(QString::fromUtf8(value.Hint));
       grid->addWidget(box, i / 9, i % 9);
       connect(box, &QCheckBox::clicked, this, [this, i](bool on) { SetCommonSeries(i, on); });
       seriesBoxes_.push_back(box);
@@ -373,7 +289,7 @@ void TGraphPageView::BuildToolBar() {
   };
   for (std::size_t i = 0; i < charts_.size(); ++i) {
     const TChart& chart = charts_[i]->Chart();
-    const bool custom = chart.Name == "ChartArchiveCustom";
+    const bool custom = chart.Name == kCustomChart;
     auto* box = new QCheckBox(Caption(page_, chart.Name), chartBar_);
     box->setObjectName(QString::fromStdString("cb" + chart.Name));
     box->setChecked(chart.Shown);
@@ -430,7 +346,7 @@ void TGraphPageView::SetModel(TPageModel model) {
   model_ = std::move(model);
   // A page without data shows its charts empty, with their axes.
   if (!hasData_ && !anyShown) {
-    for (TChartView* c : charts_) c->Chart().Shown = c->Chart().Name != "ChartArchiveCustom";
+    for (TChartView* c : charts_) c->Chart().Shown = c->Chart().Name != kCustomChart;
     for (std::size_t i = 0; i < chartBoxes_.size(); ++i)
       chartBoxes_[i]->setChecked(charts_[i]->Chart().Shown);
   }
@@ -487,7 +403,7 @@ std::optional<TXRange> TGraphPageView::DataExtent() const {
   for (TChartView* c : charts_) {
     if (!c->Chart().Shown) continue;
     if (const auto e = c->KeyExtent()) {
-      auto& into = c->Chart().Name == "ChartArchiveCustom" ? custom : r;
+      auto& into = c->Chart().Name == kCustomChart ? custom : r;
       if (!into) into = e;
       into->Min = std::min(into->Min, e->Min);
       into->Max = std::max(into->Max, e->Max);
@@ -741,11 +657,11 @@ void TGraphPageView::Layout() {
   if (shown.empty()) return;
   // The bottom chart: the lowest channel chart; the custom chart only when alone.
   for (TChartView* c : shown)
-    if (c->Chart().Name != "ChartArchiveCustom") bottom_ = c;
+    if (c->Chart().Name != kCustomChart) bottom_ = c;
   if (!bottom_) bottom_ = shown.back();
   if (!ref_ || (page_ == TGraphPage::Archive && !ref_->Chart().Shown)) {
     for (TChartView* c : shown)
-      if (c->Chart().Name != "ChartArchiveCustom") {
+      if (c->Chart().Name != kCustomChart) {
         ref_ = c;
         break;
       }
@@ -823,7 +739,7 @@ void TGraphPageView::SetWholeFit(bool whole) {
 
 void TGraphPageView::SetCrossActive(bool on) {
   for (TChartView* c : charts_) {
-    const bool crossChart = page_ == TGraphPage::Start || c->Chart().Name == "ChartArchiveCustom";
+    const bool crossChart = page_ == TGraphPage::Start || c->Chart().Name == kCustomChart;
     c->Cross()->SetActive(on && crossChart);
   }
   if (crossButton_ && crossButton_->isChecked() != on) crossButton_->setChecked(on);
@@ -931,7 +847,8 @@ void TGraphPageView::MouseMoved(TChartView* chart, int mark, QPoint pos) {
       return;
     }
     if (page_ == TGraphPage::Start) {
-      const bool volts = chart->Chart().Name == "ChartStartU";
+      // The first start chart holds the voltages, the second the currents.
+      const bool volts = chart->Chart().Name == PageInfo(TGraphPage::Start).Charts.front().Name;
       emit StatusText(cross->XText + QStringLiteral(" сек. : ") + cross->YText +
                       (volts ? QStringLiteral(" В.") : QStringLiteral(" А.")));
     } else {

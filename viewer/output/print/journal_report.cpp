@@ -170,8 +170,11 @@ void TJournalReport::PaintPage(QPainter& p, int page) {
     p.setFont(ReportFont(bold));
     p.drawText(QRectF(x, y, w, 16), static_cast<int>(align | Qt::AlignVCenter), Q(t));
   };
-  text(0, 2, 300, "Журнал событий", true);
-  text(300, 2, 400, OrBlank(Trimmed(header_.startTime)), true);
+  // The start time follows the title on its line, two blanks after it.
+  const std::string title = "Журнал событий";
+  const double titleWidth = QFontMetricsF(ReportFont(true)).horizontalAdvance(Q(title + "  "));
+  text(0, 2, titleWidth, title, true);
+  text(titleWidth, 2, 400, OrBlank(Trimmed(header_.startTime)), true);
   text(0, 20, 500, "Месторождение: " + OrBlank(Trimmed(header_.names.field)), true);
   text(520, 20, 500, "Куст: " + OrBlank(Trimmed(header_.names.cluster)), true);
   text(1040, 20, 500, "Скважина: " + OrBlank(Trimmed(header_.names.well)), true);

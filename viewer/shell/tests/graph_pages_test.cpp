@@ -26,6 +26,7 @@
 #include "graphs/graph_window.h"
 #include "journal/journal_rows.h"
 #include "main_window.h"
+#include "output_actions.h"
 #include "program_folder.h"
 
 namespace fs = std::filesystem;
@@ -160,6 +161,55 @@ class GraphPagesTest : public QObject {
       for (int i = 0; i < v->ChartCount(); ++i) {
         QVERIFY2((shown[i] == QStringLiteral("shown")) == v->Chart(i)->Chart().Shown,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(c.file, c.name).arg(i)));
+      }
+    }
+  }
+
+  // The window's tabs, `kalmet-cli graphs` and `--print` agree on the graph pages of every
+  // sample: the page table's rule (version 0: five-minute and hourly; a later controller's
+  // ".Z5K": the measurement chart; any other: the archive page; start always).
+  void PagesAgreeOnEverySample() {
+    Window w;
+    QVERIFY(w.started);
+    QTemporaryDir out;
+    const char* const samples[] = {"ksu-v0-pump.xml", "ksu-v0-pump.Z4K", "ksu-v0-pump.Z5K",
+                                   "ksu-v1-pump.xml", "ksu-v1-pump.Z4K", "ksu-v1-pump.Z5K",
+                                   "ksu-v2-pump.xml", "ksu-v2-pump.Z4K", "ksu-v2-pump.Z5K"};
+    for (const char* sample : samples) {
+      w.Open(sample);
+      QVERIFY2(w.boxes.isEmpty(), qPrintable(w.boxes.join('\n')));
+      const bool version0 = QByteArray(sample).startsWith("ksu-v0");
+      const bool z5k = QByteArray(sample).endsWith(".Z5K");
+      for (const graphs::TPageInfo& p : graphs::Pages()) {
+        if (!p.Graph) continue;
+        const QString where = QStringLiteral("%1 %2").arg(sample, p.Name);
+        const bool expected =
+            p.Graph == TGraphPage::Start ||
+            (version0 && (p.Graph == TGraphPage::Five || p.Graph == TGraphPage::Hour)) ||
+            (!version0 && z5k && p.Graph == TGraphPage::Common) ||
+            (!version0 && !z5k && p.Graph == TGraphPage::Archive);
+        QVERIFY2(w.fm.PageControl()->isTabVisible(p.Index) == expected, qPrintable(where));
+
+        // The command line: a page not shown lists its charts, all hidden, and nothing else.
+        QProcess cli;
+        cli.start(ProgramDir() + QStringLiteral("/kalmet-cli"),
+                  {QStringLiteral("graphs"), Sample(sample), QStringLiteral("--page"),
+                   QString::fromLatin1(p.Name), QStringLiteral("--program-dir"), w.folder.QPath()});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        bool cliShows = false;
+        for (const QByteArray& line : cli.readAllStandardOutput().split('\n')) {
+          if (line.isEmpty()) continue;
+          cliShows |= !line.startsWith("chart\t") || line.endsWith("\tshown");
+        }
+        QVERIFY2(cliShows == expected, qPrintable(where + QStringLiteral(" (kalmet-cli)")));
+
+        // --print: a page the session does not show is refused as such.
+        const QString error = w.fm.Output()->PrintPageToPdf(
+            QString::fromLatin1(p.Name), out.filePath(QStringLiteral("page.pdf")), 1);
+        QVERIFY2(error.contains(QStringLiteral("не показывается")) == !expected,
+                 qPrintable(where + QStringLiteral(" (--print): ") + error));
+        if (expected && p.Graph != TGraphPage::Start) QVERIFY2(error.isEmpty(), qPrintable(error));
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <filesystem>
 
 #include "frame_journal.h"
+#include "graphs/page_table.h"
 #include "main_window.h"
 #include "print_preview.h"
 #include "program_folder.h"
@@ -81,6 +83,9 @@ class OutputActionsTest : public QObject {
   void ExcelWritesTheActiveSetupTab();
   void ExcelFailureSaysSoAndLeavesNothing();
   void PrintShowsThePreviewOrSaysWhyNot();
+  void ActionsWaitForASession();
+  void PrintHeadersCarryTheStartTime();
+  void MeasurementChartPrints();
 };
 
 void OutputActionsTest::ExcelWritesTheJournalAsShownAndOpensIt() {
@@ -147,13 +152,17 @@ void OutputActionsTest::PrintShowsThePreviewOrSaysWhyNot() {
   // The graph pages lay out their charts when shown.
   t.w->show();
   int previews = 0, pages = 0;
+  QString title;
   t.w->Output()->ShowPreview = [&](output::TPrintPreview& preview) {
     ++previews;
     pages = preview.findChild<QSpinBox*>()->maximum();
+    title = preview.windowTitle();
   };
-  // Before a session the archive page's charts hold no point: it says so, no preview.
+  // Before a session "Печать" is disabled; asked anyway, the archive page's charts hold no
+  // point: it says so, no preview.
   t.w->PageControl()->setCurrentIndex(kPageGraphArchive);
-  t.w->Action("acPrint")->trigger();
+  QVERIFY(!t.w->Action("acPrint")->isEnabled());
+  t.w->Output()->Print();
   QCOMPARE(previews, 0);
   QCOMPARE(t.boxes.size(), 1);
   QVERIFY2(t.boxes[0].contains(QStringLiteral("нет графиков для печати")), qPrintable(t.boxes[0]));
@@ -163,22 +172,146 @@ void OutputActionsTest::PrintShowsThePreviewOrSaysWhyNot() {
   t.boxes.clear();
   t.w->OpenSession(kSample);
   QCOMPARE(t.boxes, QStringList());
-  for (int page : {kPageGraphArchive, kPagePie}) {
+  // The preview is titled after the well and the page printed.
+  for (const auto& [page, name] :
+       {std::pair{kPageGraphArchive, "Графики истории"}, std::pair{kPagePie, "Диаграмма"}}) {
     t.w->PageControl()->setCurrentIndex(page);
     QCoreApplication::processEvents();
     t.w->Action("acPrint")->trigger();
     QVERIFY2(t.boxes.isEmpty(), qPrintable(t.boxes.join('\n')));
     QCOMPARE(pages, 1);
+    QCOMPARE(title,
+             QStringLiteral("Предварительный просмотр: Скважина 281 - ") + QString::fromUtf8(name));
   }
   t.w->PageControl()->setCurrentIndex(kPageJournal);
   t.w->Action("acPrint")->trigger();
   QCOMPARE(previews, 3);
   QVERIFY(pages > 1);
+  QCOMPARE(title, QStringLiteral("Предварительный просмотр: Скважина 281 - Журнал"));
   // The trace page prints nothing and says nothing.
   t.w->PageControl()->setCurrentIndex(kPageTrace);
   t.w->Output()->Print();
   QCOMPARE(t.boxes, QStringList());
   QCOMPARE(previews, 3);
+}
+
+void OutputActionsTest::ActionsWaitForASession() {
+  Window t;
+  QVERIFY(t.w->Start(t.folder.QPath()));
+  const auto enabled = [&](const char* action) { return t.w->Action(action)->isEnabled(); };
+  const char* const outputs[] = {"acPrint", "acExcel"};
+  const char* const graphs[] = {"acGraphPageFirst", "acGraphPageNext", "acGraphUnzoom",
+                                "acGraphUpDown", "acGraphLeftRight"};
+  // Before any open: only opening is offered, on every page.
+  for (int page : {kPageJournal, kPageGraphArchive, kPageSetups}) {
+    t.w->PageControl()->setCurrentIndex(page);
+    QVERIFY(enabled("acOpen"));
+    for (const char* a : outputs) QVERIFY2(!enabled(a), a);
+    for (const char* a : graphs) QVERIFY2(!enabled(a), a);
+  }
+  // A session: the page decides.
+  t.w->OpenSession(kSample);
+  QCOMPARE(t.boxes, QStringList());
+  t.w->PageControl()->setCurrentIndex(kPageJournal);
+  for (const char* a : outputs) QVERIFY2(enabled(a), a);
+  for (const char* a : graphs) QVERIFY2(enabled(a), a);
+  t.w->PageControl()->setCurrentIndex(kPageGraphArchive);
+  QVERIFY(enabled("acPrint") && !enabled("acExcel"));
+  // A failed open leaves nothing to act on.
+  t.w->OpenSession(t.folder.Write("broken.Z4K", std::string(3, '\0')));
+  QCOMPARE(t.boxes.size(), 1);
+  for (int page : {kPageJournal, kPageSetups}) {
+    t.w->PageControl()->setCurrentIndex(page);
+    for (const char* a : outputs) QVERIFY2(!enabled(a), a);
+    for (const char* a : graphs) QVERIFY2(!enabled(a), a);
+  }
+}
+
+// Every printed header of a session with start graphs carries the time of the start shown:
+// the journal report after "Журнал событий", the setup and graph sheets in their header.
+void OutputActionsTest::PrintHeadersCarryTheStartTime() {
+  const char* const samples[] = {"ksu-v0-pump.xml", "ksu-v0-pump.Z4K", "ksu-v0-pump.Z5K",
+                                 "ksu-v1-pump.xml", "ksu-v1-pump.Z4K", "ksu-v1-pump.Z5K",
+                                 "ksu-v2-pump.xml", "ksu-v2-pump.Z4K", "ksu-v2-pump.Z5K"};
+  Window t;
+  QVERIFY(t.w->Start(t.folder.QPath()));
+  t.w->show();
+  int checked = 0;
+  for (const char* sample : samples) {
+    const QString file = QStringLiteral(KALMET_SOURCE_DIR "/samples/") + QLatin1String(sample);
+    QFile facts(file + QStringLiteral(".facts.json"));
+    QVERIFY(facts.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("\"start-time\": \"([^\"]+)\""))
+            .match(QString::fromUtf8(facts.readAll()));
+    if (!m.hasMatch()) continue;
+    const QString time = QRegularExpression::escape(m.captured(1));
+    t.w->OpenSession(file);
+    QCOMPARE(t.boxes, QStringList());
+    QStringList pages = {QStringLiteral("journal"), QStringLiteral("setups:1")};
+    for (const graphs::TPageInfo& p : graphs::Pages()) {
+      if (p.Graph && graphs::PageShown(t.w->Engine().ctx, p.Index)) {
+        pages << QString::fromLatin1(p.Name);
+      }
+    }
+    for (const QString& page : pages) {
+      const QString pdf = t.folder.FilePath(QStringLiteral("header.pdf"));
+      const QString error = t.w->Output()->PrintPageToPdf(page, pdf, 1);
+      QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3").arg(sample, page, error)));
+      QProcess text;
+      text.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+      QVERIFY(text.waitForFinished(60000));
+      const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+      const graphs::TPageInfo* info = graphs::PageNamed(page.section(':', 0, 0).toStdString());
+      QString title = info->Index == kPageJournal  ? QStringLiteral("Журнал событий")
+                      : info->Index == kPageSetups ? QStringLiteral("Уставки")
+                                                   : QString::fromUtf8(info->PrintTitle).trimmed();
+      // The journal's header has the time alone; the sheets go on with the field.
+      const QString tail = info->Index == kPageJournal ? QString() : QStringLiteral(",");
+      QVERIFY2(QRegularExpression(QRegularExpression::escape(title) + QStringLiteral("[ ]+") +
+                                  time + tail)
+                   .match(printed)
+                   .hasMatch(),
+               qPrintable(QStringLiteral("%1 %2: %3").arg(sample, page, printed.left(300))));
+      ++checked;
+    }
+  }
+  QVERIFY(checked >= 12);
+}
+
+// The measurement chart of a later ".Z5K" prints as one sheet under its own title.
+void OutputActionsTest::MeasurementChartPrints() {
+  Window t;
+  QVERIFY(t.w->Start(t.folder.QPath()));
+  t.w->show();
+  t.w->OpenSession(QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.Z5K"));
+  QCOMPARE(t.boxes, QStringList());
+  const QString pdf = t.folder.FilePath(QStringLiteral("common.pdf"));
+  QCOMPARE(t.w->Output()->PrintPageToPdf(QStringLiteral("common"), pdf, 1), QString());
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  QVERIFY(text.waitForFinished(60000));
+  const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+  QCOMPARE(printed.count(QChar(0x0C)), 1);  // one sheet
+  QVERIFY2(printed.contains(QStringLiteral("Журнал измерений")) &&
+               printed.contains(QStringLiteral("Скважина: Скважина 281")),
+           qPrintable(printed.left(300)));
+  // The archive page, whose caption the measurement chart carries, is not shown.
+  const QString refused =
+      t.w->Output()->PrintPageToPdf(QStringLiteral("archive"), pdf + QStringLiteral("2"), 1);
+  QVERIFY2(refused.contains(QStringLiteral("не показывается")) &&
+               refused.contains(QStringLiteral("archive")),
+           qPrintable(refused));
+  // "Печать" in the window prints it too, titled after it.
+  QString title;
+  t.w->Output()->ShowPreview = [&](output::TPrintPreview& preview) {
+    title = preview.windowTitle();
+  };
+  t.w->PageControl()->setCurrentIndex(kPageCommonChart);
+  QVERIFY(t.w->Action("acPrint")->isEnabled());
+  t.w->Action("acPrint")->trigger();
+  QCOMPARE(title, QStringLiteral("Предварительный просмотр: Скважина 281 - Журнал измерений"));
 }
 
 QTEST_MAIN(OutputActionsTest)

@@ -252,9 +252,11 @@ void ShellTest::StartUpShowsTheInitialPagesAndActions() {
       {kPageSetups, true},     {kPageTrace, false},  {kPageAlarms, false},
       {kPageUnpacked, false},  {kPageWrap, false},   {kPageCommonChart, false}};
   for (auto [page, shown] : visible) QCOMPARE(pages->isTabVisible(page), shown);
-  for (const char* a : {"acOpen", "acPrint", "acExcel", "acExit", "acHelp", "acAbout"}) {
+  for (const char* a : {"acOpen", "acExit", "acHelp", "acAbout"}) {
     QVERIFY2(w->Action(a)->isEnabled(), a);
   }
+  // Nothing to print or export before a session.
+  for (const char* a : {"acPrint", "acExcel"}) QVERIFY2(!w->Action(a)->isEnabled(), a);
   QCOMPARE(w->Action("acOpen")->shortcut(), QKeySequence(QKeySequence::Open));
   QCOMPARE(w->Action("acPrint")->shortcut(), QKeySequence(QKeySequence::Print));
   QCOMPARE(w->Action("acHelp")->shortcut(), QKeySequence(QKeySequence::HelpContents));
