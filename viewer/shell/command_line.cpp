@@ -1,7 +1,20 @@
 #include "command_line.h"
 
+#include "graphs/page_table.h"
+
 namespace kalmet::shell {
 namespace {
+
+// The pages --print takes, as the page table names them: "journal, five, ... или setups:N".
+QString PrintPages() {
+  QStringList names;
+  for (const graphs::TPageInfo& p : graphs::Pages()) {
+    if (!p.Name) continue;
+    names << QString::fromLatin1(p.Name) + (p.Index == kPageSetups ? QStringLiteral(":N") : "");
+  }
+  const QString last = names.takeLast();
+  return names.join(QStringLiteral(", ")) + QStringLiteral(" или ") + last;
+}
 
 // The options that take a value, each with its other spelling.
 struct TValueOption {
@@ -69,24 +82,27 @@ bool ParseCommandLine(QStringList args, TCommandLine& line, QString* error) {
 
 QString CommandLineUsage() {
   return QStringLiteral(
-      "Использование: kalmet [ФАЙЛ]\n"
-      "               kalmet --print СТРАНИЦА -o ФАЙЛ.pdf [--copies N] ФАЙЛ\n"
-      "               kalmet --screenshot ПАПКА ФАЙЛ\n"
-      "               kalmet --help\n"
-      "\n"
-      "  ФАЙЛ                 файл сеанса (.xml, .Z4K, .Z5K), открывается, когда окно\n"
-      "                       показано\n"
-      "  --print СТРАНИЦА     открыть ФАЙЛ, напечатать страницу в файл PDF, как это делает\n"
-      "                       «Печать», и выйти; СТРАНИЦА: journal, five, archive, hour,\n"
-      "                       start, pie или setups:N (страница уставок N, с 1)\n"
-      "  -o ФАЙЛ.pdf          файл PDF для --print (или --output ФАЙЛ.pdf)\n"
-      "  --copies N           число копий для --print (от 1 до 999)\n"
-      "  --screenshot ПАПКА   открыть ФАЙЛ, сохранить страницы окна в ПАПКА как PNG и выйти\n"
-      "  --help               эта справка\n"
-      "\n"
-      "Коды выхода --print: 0 файл PDF записан; 1 файл сеанса не открыт или страница не\n"
-      "напечатана (причина выведена в стандартный поток ошибок); 2 неверные аргументы.\n"
-      "Команды без окна: kalmet-cli --help.\n");
+             "Использование: kalmet [ФАЙЛ]\n"
+             "               kalmet --print СТРАНИЦА -o ФАЙЛ.pdf [--copies N] ФАЙЛ\n"
+             "               kalmet --screenshot ПАПКА ФАЙЛ\n"
+             "               kalmet --help\n"
+             "\n"
+             "  ФАЙЛ                 файл сеанса (.xml, .Z4K, .Z5K), открывается, когда окно\n"
+             "                       показано\n"
+             "  --print СТРАНИЦА     открыть ФАЙЛ, напечатать страницу в файл PDF, как это делает\n"
+             "                       «Печать», и выйти; СТРАНИЦА — одна из:\n"
+             "                       %1\n"
+             "                       (setups:N — страница уставок N, с 1)\n"
+             "  -o ФАЙЛ.pdf          файл PDF для --print (или --output ФАЙЛ.pdf)\n"
+             "  --copies N           число копий для --print (от 1 до 999)\n"
+             "  --screenshot ПАПКА   открыть ФАЙЛ, сохранить страницы окна в ПАПКА как PNG и "
+             "выйти\n"
+             "  --help               эта справка\n"
+             "\n"
+             "Коды выхода --print: 0 файл PDF записан; 1 файл сеанса не открыт или страница не\n"
+             "напечатана (причина выведена в стандартный поток ошибок); 2 неверные аргументы.\n"
+             "Команды без окна: kalmet-cli --help.\n")
+      .arg(PrintPages());
 }
 
 }  // namespace kalmet::shell
