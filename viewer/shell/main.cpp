@@ -12,6 +12,7 @@
 
 #include "command_line.h"
 #include "main_window.h"
+#include "output/output_file.h"
 #include "print_command.h"
 #include "qt_translations.h"
 #include "session/file_log.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // A stopped print or export leaves no temporary file behind.
+  kalmet::TOutputFile::RemoveOnSignals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalmet"));
   QApplication::setApplicationVersion(QStringLiteral(KALMET_VERSION));
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
     kalmet::shell::TFM window;
     QObject::connect(&window, &kalmet::shell::TFM::ProgramEnd, &app,
                      [](int code) { QCoreApplication::exit(code); });
+    if (print.requested) kalmet::shell::ReportBoxesOnStandardError(window);
     if (!window.Start(QApplication::applicationDirPath())) {
       result = 1;
     } else {
