@@ -136,6 +136,19 @@ int Run(SessionContext&, const CommandArgs& args) {
   if (!args.Has("page")) return UsageError(args, "не указана страница (--page)");
   const std::optional<TGraphPage> page = PageOf(args.Option("page"));
   if (!page) return BadValue(args, "page", "ожидается " + GraphPageNames(", ", " или "));
+  // An option that another page reads would be passed over in silence here.
+  if (args.Has("start") && *page != TGraphPage::Start) {
+    return UsageError(args, "параметр --start относится к --page start");
+  }
+  if (args.Has("custom") && *page != TGraphPage::Archive) {
+    return UsageError(args, "параметр --custom относится к --page archive");
+  }
+  for (const char* bound : {"from", "to"}) {
+    if (args.Has(bound) && *page != TGraphPage::Five && *page != TGraphPage::Archive) {
+      return UsageError(
+          args, std::string("параметр --") + bound + " относится к --page five или archive");
+    }
+  }
   graphs::TPageFillOptions options;
   for (const char* bound : {"from", "to"}) {
     const std::string value = args.Option(bound);
@@ -182,7 +195,10 @@ int Run(SessionContext&, const CommandArgs& args) {
       return kExitReadFailed;
     }
   }
-  Print(graphs::FillGraphPage(ctx, engine.dicts, *page, options), std::cout);
+  const graphs::TPageModel model = graphs::FillGraphPage(ctx, engine.dicts, *page, options);
+  Print(model, std::cout);
+  if (model.Applies)
+    NoteEmptyRange(args, KeysOf(ctx.slGraph), options.FragmentFrom, options.FragmentTo);
   return kExitOk;
 }
 

@@ -148,7 +148,7 @@ constexpr TMeasurementInfo kMeasurement[kMeasurementValues] = {
     {"Дисб.Iвых", "IoutDisbCheckBox", "Дисбаланс выходного тока, В"},
     {"Pa", "PaCheckBox", "Активная мощность, кВт"},
     {"Ps", "PsCheckBox", "Полная мощность, кВА"},
-    {"Cos", "CosCheckBox", "Коэфициент мощности"},
+    {"Cos", "CosCheckBox", "Коэффициент мощности"},
     {"Загр.ПЭД", "LoadCheckBox", "Загрузка ПЭД, %"},
     {"Fout", "FoutCheckBox", "Частота СУ, Гц"},
     {"Вращ", "RotateCheckBox", "Направление вращения ПЭД"},

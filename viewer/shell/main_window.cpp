@@ -5,7 +5,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -36,6 +35,7 @@
 #include "frame_trace.h"
 #include "graph_page_controller.h"
 #include "graph_page_view.h"
+#include "help_window.h"
 #include "journal/alarm_log.h"
 #include "journal/parser_ver2.h"
 #include "journal_graph_link.h"
@@ -402,8 +402,10 @@ void TFM::showEvent(QShowEvent* event) {
   firstPaintDone_ = true;
   // Once the window is on screen, the file named on the command line.
   QTimer::singleShot(0, this, [this] {
+    // A missing file is passed over in silence; anything else that is there gets the
+    // open's own check and message (a folder, a file that cannot be read).
     if (started_ && !engine_.ctx.bXmlActive && !commandLineFile_.isEmpty() &&
-        QFileInfo(commandLineFile_).isFile()) {
+        QFileInfo::exists(commandLineFile_)) {
       OpenSession(commandLineFile_);
     }
     emit CommandLineDone();
@@ -680,11 +682,13 @@ void TFM::acHelpExecute() {
                 QStringLiteral("Справка"));
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-    ShowMessage(
-        QStringLiteral("Не удалось открыть справку в браузере: ") + QDir::toNativeSeparators(file),
-        QStringLiteral("Справка"));
+  // The program's own window: a desktop without a browser shows help too.
+  if (!help_) {
+    help_ = new THelpWindow(
+        [this](const QString& text, const QString& caption) { ShowMessage(text, caption); }, this);
+    help_->Load(file);
   }
+  help_->ShowInFront();
 }
 
 QString TFM::AboutText() const {

@@ -1,7 +1,6 @@
 #include "print_command.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "main_window.h"
 #include "output/output_file.h"
 #include "output_actions.h"
+#include "session/session_file.h"
 
 namespace kalmet::shell {
 namespace {
@@ -91,8 +91,9 @@ void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& f
       *failed = true;
     }
   });
-  if (!QFileInfo(file).isFile()) {
-    Fail(QStringLiteral("Не удалось открыть файл сеанса \"%1\". Файл не найден.").arg(file));
+  // The window passes over a missing command-line file in silence; printing cannot.
+  if (const std::string problem = SessionFileProblem(file.toStdString()); !problem.empty()) {
+    Fail(QString::fromStdString(problem));
     // The event loop has not started yet: the exit waits for it.
     QTimer::singleShot(0, &window, [] { QCoreApplication::exit(1); });
     return;
