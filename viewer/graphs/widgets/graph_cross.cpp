@@ -33,12 +33,22 @@ class TTrackerBox : public QCPAbstractItem {
     QFont font = mParentPlot->font();
     font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
     const QFontMetrics fm(font);
-    constexpr int kPad = 3, kGapToLine = 8;
-    int width = 0;
-    for (const TTrackerLine& l : lines_) width = std::max(width, fm.horizontalAdvance(l.Text));
-    const QSizeF size(width + 2 * kPad, fm.height() * int(lines_.size()) + 2 * kPad);
-    const QPointF a = anchor_->pixelPosition();
+    constexpr int kPad = 3, kGapToLine = 8, kSpacing = 10;
     const QRect plot = mParentPlot->axisRect()->rect();
+    // One line per series; in one row where the chart is too low for a column.
+    std::vector<int> widths;
+    int column = 0, row = 0;
+    for (const TTrackerLine& l : lines_) {
+      widths.push_back(fm.horizontalAdvance(l.Text));
+      column = std::max(column, widths.back());
+      row += widths.back() + (row > 0 ? kSpacing : 0);
+    }
+    const int lines = int(lines_.size());
+    const bool inRow =
+        !underAxis_ && lines > 1 && fm.height() * lines + 2 * kPad > plot.height() - 4;
+    const QSizeF size = inRow ? QSizeF(row + 2 * kPad, fm.height() + 2 * kPad)
+                              : QSizeF(column + 2 * kPad, fm.height() * lines + 2 * kPad);
+    const QPointF a = anchor_->pixelPosition();
     QRectF box;
     if (underAxis_) {
       const double left = std::clamp(a.x() - size.width() / 2, 0.0,
@@ -47,17 +57,21 @@ class TTrackerBox : public QCPAbstractItem {
     } else {
       double left = a.x() + kGapToLine;
       if (left + size.width() > plot.right()) left = a.x() - kGapToLine - size.width();
-      box = QRectF(QPointF(left, plot.top() + 3), size);
+      box = QRectF(QPointF(left, plot.top() + 2), size);
     }
     painter->setFont(font);
     painter->setPen(QPen(QColor(120, 120, 120), 1));
     painter->setBrush(underAxis_ ? QColor(70, 70, 70) : QColor(255, 255, 255, 225));
     painter->drawRect(box);
-    double y = box.top() + kPad;
-    for (const TTrackerLine& l : lines_) {
-      painter->setPen(underAxis_ ? QColor(Qt::white) : l.Color);
-      painter->drawText(QRectF(box.left() + kPad, y, width, fm.height()), Qt::AlignLeft, l.Text);
-      y += fm.height();
+    QPointF at(box.left() + kPad, box.top() + kPad);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      painter->setPen(underAxis_ ? QColor(Qt::white) : lines_[i].Color);
+      painter->drawText(QRectF(at, QSizeF(widths[i], fm.height())), Qt::AlignLeft, lines_[i].Text);
+      if (inRow) {
+        at.rx() += widths[i] + kSpacing;
+      } else {
+        at.ry() += fm.height();
+      }
     }
   }
 

@@ -671,7 +671,8 @@ void TGraphPageView::ZoomAbout(double key, double factor) {
   const auto extent = DataExtent();
   const double minWidth = MinimumWidth(model_.XKind);
   double width = std::max(w.Width() * factor, std::min(minWidth, w.Width()));
-  if (extent && factor > 1 && width >= extent->Width()) {
+  // As wide as the data, within what the subtractions of large keys keep.
+  if (extent && factor > 1 && width >= extent->Width() * (1 - 1e-9)) {
     ShowWhole();
     return;
   }
@@ -967,11 +968,16 @@ QString TGraphPageView::ReadoutText(TChartView* chart, double key) const {
     return QString::fromStdString(AxisNumberText(x)) + QStringLiteral(" сек. : ") + line +
            (volts ? QStringLiteral(" В.") : QStringLiteral(" А."));
   }
-  QString caption = chart->yAxis->label();
-  if (caption.isEmpty()) caption = Caption(page_, chart->Chart().Name);
   const QString time = TimeText(x);
   if (line.isEmpty()) return time;
-  return time + QStringLiteral("   ") + caption + QStringLiteral(": ") + line;
+  const QString caption = ChartCaption(chart);
+  return time + QStringLiteral("   ") +
+         (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) + line;
+}
+
+QString TGraphPageView::ChartCaption(TChartView* chart) const {
+  const QString label = chart->yAxis->label();
+  return label.isEmpty() ? Caption(page_, chart->Chart().Name) : label;
 }
 
 bool TGraphPageView::Track(TChartView* chart, QPoint pos) {
@@ -984,9 +990,14 @@ bool TGraphPageView::Track(TChartView* chart, QPoint pos) {
   const QString time = TimeText(x);
   for (TChartView* c : charts_) {
     if (!c->Chart().Shown || !c->isVisible()) continue;
+    // A chart of one series names it by the chart's caption, as its value axis does.
+    const std::vector<TReadout> values = ReadChart(c->Chart(), x);
     std::vector<TTrackerLine> lines;
-    for (const TReadout& r : ReadChart(c->Chart(), x)) {
-      lines.push_back({QString::fromStdString(r.Title + ' ' + ReadoutValueText(r.Value)),
+    for (const TReadout& r : values) {
+      const QString name = values.size() == 1 && page_ != TGraphPage::Common
+                               ? ChartCaption(c)
+                               : QString::fromStdString(r.Title);
+      lines.push_back({name + QLatin1Char(' ') + QString::fromStdString(ReadoutValueText(r.Value)),
                        SeriesColour(r.Color)});
     }
     c->Cross()->Draw(key, c == chart ? pos.y() : -1, std::move(lines),
@@ -1002,7 +1013,7 @@ void TGraphPageView::RetrackMouse() {
     ForgetCrosses();
     return;
   }
-  Track(mouseChart_, mousePos_);
+  MouseMoved(mouseChart_, mouseChart_->MarkAt(mousePos_), mousePos_);
 }
 
 void TGraphPageView::MouseMoved(TChartView* chart, int mark, QPoint pos) {

@@ -160,6 +160,8 @@ class TGraphPageView : public QWidget {
   void AlignLeftMargins();
   void MouseMoved(TChartView* chart, int mark, QPoint pos);
   void MouseLeft();
+  // The caption of a chart: its value axis' title, or the page table's.
+  QString ChartCaption(TChartView* chart) const;
   void LogFailure(const char* tag) const;
   void StartScrollBar();
   void RescaleCommon();
