@@ -562,9 +562,8 @@ class GraphPagesTest : public QObject {
     QTest::mousePress(bottom, Qt::RightButton, Qt::NoModifier, at);
     QTest::mouseMove(bottom, at + QPoint(-100, 0));
     QTest::mouseRelease(bottom, Qt::RightButton, Qt::NoModifier, at + QPoint(-100, 0));
-    QVERIFY(
-        Near(v->Window().Min, before.Min + (bottom->xAxis->pixelToCoord(at.x()) -
-                                                     bottom->xAxis->pixelToCoord(at.x() - 100))));
+    QVERIFY(Near(v->Window().Min, before.Min + (bottom->xAxis->pixelToCoord(at.x()) -
+                                                bottom->xAxis->pixelToCoord(at.x() - 100))));
     // Ctrl with the wheel narrows the value axis of that chart only, about the mouse.
     graphs::TChartView* u = v->FindChart("ChartArchiveU");
     const QPoint onU = PlotPoint(u, 0.5);
