@@ -630,6 +630,8 @@ void TFM::PageControlChange() {
   if (index == kPageTrace && frameTrace_->RowCount() > 0) {
     frameTrace_->Tree()->setFocus();
   }
+  // A graph page takes the keys as soon as it is shown.
+  if (page.Graph && session) graphs_->View(*page.Graph)->setFocus();
 }
 
 void TFM::ToggleTrace() {

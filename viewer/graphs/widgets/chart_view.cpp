@@ -121,6 +121,8 @@ void TChartView::ShowNoData() {
     if (hasValues_) break;
   }
   noData_->setVisible(!hasValues_);
+  // Numbers on the value axis of an empty chart would read as values.
+  yAxis->setTickLabels(hasValues_);
 }
 
 TChartView::~TChartView() {

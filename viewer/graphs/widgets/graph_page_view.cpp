@@ -86,6 +86,8 @@ bool HasPoints(const TPageModel& m) {
 
 TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(parent), page_(page) {
   setObjectName(QStringLiteral("GraphPage%1").arg(QString::fromLatin1(PageTag(page))));
+  // A click or the wheel over a chart gives the page the keys (paging, Ctrl+Up/Down).
+  setFocusPolicy(Qt::WheelFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);

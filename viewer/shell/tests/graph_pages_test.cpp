@@ -427,6 +427,7 @@ class GraphPagesTest : public QObject {
     QVERIFY(custom->Chart().Shown);
     QVERIFY(!custom->HasValues());
     QVERIFY(custom->yAxis->label().isEmpty());
+    QVERIFY(!custom->yAxis->tickLabels());
     bool noData = false;
     for (int i = 0; i < custom->itemCount(); ++i) {
       auto* t = qobject_cast<QCPItemText*>(custom->item(i));
@@ -584,30 +585,32 @@ class GraphPagesTest : public QObject {
     Window w;
     w.Open("ksu-v0-pump.Z4K");
     TGraphPageView* v = w.View(TGraphPage::Five);
-    graphs::TChartView* bottom = ShowPage(w, TGraphPage::Five);
+    ShowPage(w, TGraphPage::Five);
     w.fm.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.fm));
-    bottom->setFocus();
+    // The page shown takes the keys without a click.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus && (focus == v || v->isAncestorOf(focus)));
     const graphs::TXRange full = v->Window();
     const double centre = (full.Min + full.Max) / 2;
-    QTest::keyClick(bottom, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Up, Qt::ControlModifier);
     QVERIFY(Near(v->Window().Width(), full.Width() / 2));
     QVERIFY(Near((v->Window().Min + v->Window().Max) / 2, centre));
-    QTest::keyClick(bottom, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Up, Qt::ControlModifier);
     QVERIFY(Near(v->Window().Width(), full.Width() / 4));
     QVERIFY(v->ScrollBar()->isEnabled());
-    QTest::keyClick(bottom, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Down, Qt::ControlModifier);
     QVERIFY(Near(v->Window().Width(), full.Width() / 2));
-    QTest::keyClick(bottom, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(v->Window(), full);
-    QTest::keyClick(bottom, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(v->Window(), full);
     // The value axes' keys moved to Ctrl+Shift.
-    QTest::keyClick(bottom, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Up, Qt::ControlModifier);
     v->SetAutoFit(false);
-    QTest::keyClick(bottom, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(focus, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(v->AutoFit());
-    QTest::keyClick(bottom, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(focus, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(v->Window(), full);
     QVERIFY(!v->ScrollBar()->isEnabled());
   }
