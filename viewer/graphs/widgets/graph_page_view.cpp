@@ -1008,6 +1008,17 @@ bool TGraphPageView::Track(TChartView* chart, QPoint pos) {
   return true;
 }
 
+bool TGraphPageView::TrackAt(std::optional<double> share) {
+  if (!share || !bottom_ || !hasData_) {
+    MouseLeft();
+    return false;
+  }
+  bottom_->replot();
+  const QRect plot = bottom_->axisRect()->rect();
+  MouseMoved(bottom_, -1, QPoint(plot.left() + qRound(plot.width() * *share), plot.center().y()));
+  return bottom_->Cross()->Drawn();
+}
+
 void TGraphPageView::RetrackMouse() {
   if (!mouseChart_ || !crossActive_) return;
   if (!mouseChart_->underMouse()) {

@@ -111,6 +111,10 @@ class TGraphPageView : public QWidget {
   // The tracker at the mouse position pos of a chart: drawn on every shown chart with its
   // values, the read-out in the status panel. False (nothing drawn) outside the plot area.
   bool Track(TChartView* chart, QPoint pos);
+  // The tracker and the read-out as with the mouse over the bottom chart at a share of its
+  // plot width, half way up; none: as with the mouse gone (screenshots). False when nothing
+  // is drawn.
+  bool TrackAt(std::optional<double> share);
   // The status panel's read-out of the tracker over a chart at an axis key.
   QString ReadoutText(TChartView* chart, double key) const;
   // The measurement chart: a series shown or hidden, the value axis refitted.

@@ -1224,7 +1224,8 @@ void ShellTest::ScreenshotModeOpensALargeSessionOnce() {
   QVERIFY(run.waitForFinished(60000));
   QCOMPARE(run.exitStatus(), QProcess::NormalExit);
   QCOMPARE(run.exitCode(), 0);
-  for (const char* page : {"journal_all", "journal_events", "journal_stops", "setups", "trace"}) {
+  for (const char* page : {"journal_all", "journal_events", "journal_stops", "setups", "trace",
+                           "graphs_common", "graphs_common_tracker"}) {
     QVERIFY2(QImage(shots + "/" + page + ".png").width() > 0, page);
   }
   QDir logs(folder.QPath() + "/Logs");
