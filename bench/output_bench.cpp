@@ -28,17 +28,28 @@ std::string OutFile(const char* name) {
       .string();
 }
 
+// Argument 1: as the window exports, with a progress callback asked before every row and
+// the library's final write on a thread of its own while the callback is asked.
 void BM_ExportJournal(benchmark::State& state) {
   kalmet::SessionContext ctx;
   kalmet::bench::FillReportJournal(ctx, kRows);
   kalmet::TJournalRows rows;
   rows.Build(ctx, kalmet::TJournalMode::kAll, kalmet::TJournalOrder::kNewestFirst, "", "");
   const std::string file = OutFile("kalmet_export_bench");
+  int steps = 0;
+  kalmet::TOutputProgress progress;
+  if (state.range(0) == 1) {
+    progress = [&steps](int, int) {
+      ++steps;
+      return true;
+    };
+  }
   for (auto _ : state) {
     const auto r = kalmet::TWorkbookExport::Journal(kalmet::TJournalRowsSheet(rows),
-                                                    {"Южное", "12", "1043"}, file);
+                                                    {"Южное", "12", "1043"}, file, progress);
     benchmark::DoNotOptimize(r.rows);
   }
+  benchmark::DoNotOptimize(steps);
   state.counters["rows"] = rows.Count();
   state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
   std::remove(file.c_str());
@@ -76,7 +87,7 @@ void BM_ExportJournalFloor(benchmark::State& state) {
   std::remove(file.c_str());
 }
 
-BENCHMARK(BM_ExportJournal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportJournal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportJournalFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """kalmet-cli export: the workbooks of the bundled samples read back with openpyxl and
-set against `kalmet-cli journal` / `kalmet-cli setups`, and the command's errors.
+set against `kalmet-cli journal` / `kalmet-cli setups`, the command's errors, and the
+targets and faults every output survives (output_faults.py).
 
-usage: export_test.py CLI SAMPLES WORK
+usage: export_test.py CLI SAMPLES WORK SESSIONGEN
 """
 import os
 import shutil
@@ -12,7 +13,9 @@ import sys
 import openpyxl
 from openpyxl.utils import get_column_letter
 
-CLI, SAMPLES, WORK = sys.argv[1:4]
+import output_faults
+
+CLI, SAMPLES, WORK, GEN = sys.argv[1:5]
 failures = []
 
 
@@ -86,6 +89,32 @@ def check_journal(sample, *options):
     return ws
 
 
+def faults(sample):
+    def run_export(session, target, program_dir=None):
+        extra = ["--program-dir", program_dir] if program_dir else []
+        return run("export", session, "--journal", "-o", target, *extra)
+
+    def start_export(session, target):
+        return output_faults.start([CLI, "export", session, "--journal", "-o", target])
+
+    def valid(path):
+        try:
+            return openpyxl.load_workbook(path).worksheets[0]["A2"].value == " Время"
+        except Exception:
+            return False
+
+    t = output_faults.Faults("export", run_export, start_export, valid, "", ".xlsx",
+                             os.path.join(WORK, "faults"), check)
+    output_faults.refuses_the_session(t, sample)
+    output_faults.survives_the_target(t, sample)
+    output_faults.reads_what_it_is_given(t, sample, os.path.dirname(CLI))
+    # A journal long enough to be stopped in the middle (200,000 sheet rows).
+    big = os.path.join(WORK, "big.xml")
+    subprocess.run([GEN, "--protocol", "1", "--kind", "xml", "--events", "20000",
+                    "--graph-points", "100000", "-o", big], check=True)
+    output_faults.stops_on_signals(t, big)
+
+
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
@@ -134,6 +163,8 @@ def main():
     check(not os.path.exists(out), "a refused export wrote a file")
     r = run("export", sample, "--journal", "-o", os.path.join(WORK, "no", "j.xlsx"))
     check("no/j.xlsx" in r.stderr and "Не удалось записать файл" in r.stderr, r.stderr)
+
+    faults(sample)
 
     for f in failures[:20]:
         print("FAIL:", f)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """kalmet --print PAGE -o OUT.pdf [--copies N] FILE on the offscreen platform: the PDFs'
-page size, orientation, page count and texts (pdfinfo, pdftotext), and the refusals.
+page size, orientation, page count and texts (pdfinfo, pdftotext), the refusals, and the
+targets and faults every output survives (output_faults.py).
 
-usage: print_test.py KALMET SAMPLES WORK
+usage: print_test.py KALMET SAMPLES WORK SESSIONGEN
 """
 import os
 import re
@@ -10,7 +11,9 @@ import shutil
 import subprocess
 import sys
 
-KALMET, SAMPLES, WORK = sys.argv[1:4]
+import output_faults
+
+KALMET, SAMPLES, WORK, GEN = sys.argv[1:5]
 ENV = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 failures = []
 
@@ -40,6 +43,36 @@ def printed(page, sample, *options):
     r = kalmet("--print", page, "-o", pdf, *options, os.path.join(SAMPLES, sample))
     check(r.returncode == 0, f"{page} {sample}: exit {r.returncode}: {r.stderr}")
     return pdf if r.returncode == 0 else None
+
+
+def faults(sample):
+    def run_print(session, target, program_dir=None):
+        argv = [os.path.join(program_dir, "kalmet") if program_dir else KALMET,
+                "--print", "journal", "-o", target, session]
+        try:
+            return subprocess.run(argv, capture_output=True, text=True, env=ENV, timeout=120)
+        except subprocess.TimeoutExpired:
+            # A box waiting for a click no one makes.
+            return subprocess.CompletedProcess(argv, None, "", "no end in 120 s")
+
+    def start_print(session, target):
+        return output_faults.start([KALMET, "--print", "journal", "-o", target, session],
+                                   env=ENV)
+
+    def valid(path):
+        r = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+        return r.returncode == 0 and "Pages:" in r.stdout
+
+    t = output_faults.Faults("print", run_print, start_print, valid, "kalmet: ", ".pdf",
+                             os.path.join(WORK, "faults"), check)
+    output_faults.refuses_the_session(t, sample)
+    output_faults.survives_the_target(t, sample)
+    output_faults.reads_what_it_is_given(t, sample, os.path.dirname(KALMET))
+    # A journal report of about 1,500 A3 pages, long enough to be stopped in the middle.
+    big = os.path.join(WORK, "big.xml")
+    subprocess.run([GEN, "--protocol", "1", "--kind", "xml", "--events", "20000",
+                    "--graph-points", "100000", "-o", big], check=True)
+    output_faults.stops_on_signals(t, big)
 
 
 def main():
@@ -120,6 +153,8 @@ def main():
         check(r.returncode == code, f"{argv}: exit {r.returncode}, expected {code}")
         check("kalmet: " in r.stderr, f"{argv}: no message: {r.stderr}")
     check(not os.path.exists(out), "a refused print wrote a file")
+
+    faults(sample)
 
     for f in failures[:20]:
         print("FAIL:", f)

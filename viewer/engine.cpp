@@ -41,6 +41,7 @@ bool TEngine::Start(const std::string& programFolder) {
 
 bool TEngine::Open(const std::string& fileName, const TOpenViews& views, int* slices) {
   open_ = false;
+  sessionFile = fileName;
   const THost& host = ctx.Host;
   // The status text of a step, a message pass, then the view of the step.
   const auto step = [&host](const char* status, const std::function<void()>& view) {

@@ -53,6 +53,8 @@ class TEngine {
   bool SessionOpen() const { return open_; }
 
   SessionContext ctx;
+  // The file the last Open read; no output is ever written over it.
+  std::string sessionFile;
   TDictionaries dicts;
 
   TTrelbo& Trelbo() { return *trelbo_; }

@@ -51,8 +51,14 @@ int PrintFailure(const OpenResult& result) {
 }
 
 bool StartEngine(TEngine& engine, const CommandArgs& args) {
+  // A start-up box ("Словарь <<...>> не найден." CR "Продлжение работы невозможно!")
+  // becomes one line.
   engine.ctx.Host.ReportToUser = [](const std::string& text, const std::string&) {
-    std::cerr << UserText(text) << "\n";
+    std::string line = text;
+    for (char& c : line) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    std::cerr << line << "\n";
   };
   return engine.Start(args.programDir);
 }

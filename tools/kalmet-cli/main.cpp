@@ -8,6 +8,7 @@
 
 #include "cli_command.h"
 #include "exit_codes.h"
+#include "output/output_file.h"
 #include "session/file_log.h"
 
 namespace fs = std::filesystem;
@@ -209,6 +210,14 @@ int main(int argc, char** argv) {
                                 "\" (список команд: kalmet-cli --help)");
   }
   if (!ParseArgs(*command, argc, argv, args)) return kExitUsage;
+  // No output is ever written over a session file the command reads.
+  if (args.Has("output")) {
+    for (const std::string& input : args.positional) {
+      const std::string refusal = TOutputFile::InputRefusal(input, args.Option("output"));
+      if (!refusal.empty()) return UsageError(args, refusal);
+    }
+  }
+  TOutputFile::RemoveOnSignals();
   const fs::path exe = ExecutablePath(argv[0]);
   if (args.programDir.empty()) args.programDir = exe.parent_path().string();
   InitLog(fs::path(args.programDir) / exe.filename());

@@ -50,6 +50,12 @@ void ValueCell(TWorkbookWriter& w, int row, int column, const std::string& text,
   }
 }
 
+// While the workbook is written at the end: all rows done, the file under way.
+std::function<bool()> Waiting(const TOutputProgress& progress, int total) {
+  if (!progress) return {};
+  return [&progress, total] { return progress(total, total); };
+}
+
 }  // namespace
 
 TWorkbookExport::TRowColors TWorkbookExport::EventRowColors(uint32_t color) {
@@ -96,7 +102,7 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
   const int total = sheet.RowCount();
   int i = 0;
   for (; i < total; ++i) {
-    if (progress) progress(i, total);
+    if (progress && !progress(i, total)) throw TOutputCancelled();
     const TEventData* record = sheet.Record(i);
     if (!record) continue;  // a row without a record takes no sheet row
     bool fits = true;
@@ -129,9 +135,9 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
     }
     ++r;
   }
-  if (progress) progress(total, total);
+  if (progress && !progress(total, total)) throw TOutputCancelled();
   w.AutoFit();
-  w.Close();
+  w.Close(Waiting(progress, total));
   result.rows = std::min<int>(r - 1, static_cast<int>(TWorkbookWriter::kMaxRows));
   return result;
 }
@@ -157,7 +163,7 @@ TExportResult TWorkbookExport::Grid(const TGridSheet& grid, const TSessionNames&
   const TCellStyle value{.align = THorizontal::kRight};
   int R = 1;
   for (; R < total; ++R) {
-    if (progress) progress(R, total);
+    if (progress && !progress(R, total)) throw TOutputCancelled();
     const int r = R + 2;
     if (static_cast<uint32_t>(r) > TWorkbookWriter::kMaxRows) {
       result.cut = true;
@@ -172,10 +178,10 @@ TExportResult TWorkbookExport::Grid(const TGridSheet& grid, const TSessionNames&
       for (int c = 1; c < columns; ++c) ValueCell(w, r, c + 1, grid.Cell(c, R), value);
     }
   }
-  if (progress) progress(total, total);
+  if (progress && !progress(total, total)) throw TOutputCancelled();
   // The names' column gets room to spare beyond its widest text.
   w.AutoFit(1, 20);
-  w.Close();
+  w.Close(Waiting(progress, total));
   result.rows = std::min(R + 1, total + 1);
   return result;
 }

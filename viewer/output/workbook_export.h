@@ -5,10 +5,10 @@
 // that merely look like dates or times stay texts.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "output/journal_sheet.h"
+#include "output/output_progress.h"
 
 namespace kalmet {
 
@@ -30,8 +30,8 @@ struct TExportResult {
 class TWorkbookExport {
  public:
   // Called before each source row (done of total), so that a window can repaint and
-  // show progress.
-  using TProgress = std::function<void(int done, int total)>;
+  // show progress; false stops the export (TOutputCancelled).
+  using TProgress = TOutputProgress;
 
   // The font and interior colours (palette indexes) of an event's row by its colour.
   struct TRowColors {
@@ -40,8 +40,8 @@ class TWorkbookExport {
   };
   static TRowColors EventRowColors(uint32_t color);
 
-  // Both throw TExportError (the text names the file and the cause); the file is then
-  // left as it was.
+  // Both throw TExportError (the text names the file and the cause) or TOutputCancelled;
+  // the file is then left as it was.
   static TExportResult Journal(const TJournalSheet& sheet, const TSessionNames& names,
                                const std::string& fileName, const TProgress& progress = {});
   static TExportResult Grid(const TGridSheet& grid, const TSessionNames& names,

@@ -1,16 +1,17 @@
 #include "output/workbook_writer.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <future>
 
 #include "session/delphi_text.h"
-#include "session/file_error.h"
+#include "session/file_log.h"
 
 namespace kalmet {
 namespace {
@@ -51,9 +52,7 @@ std::string WriteCause(lxw_error error, int savedErrno) {
       return "Недостаточно памяти";
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_CREATING_TMPFILE:
-      return savedErrno == ENOSPC ? "Нет места на диске"
-             : savedErrno         ? FileErrorCause(savedErrno)
-                                  : "Файл не создан";
+      return savedErrno ? WriteErrorCause(savedErrno) : "Файл не создан";
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_PARAMETER_ERROR:
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
@@ -61,11 +60,51 @@ std::string WriteCause(lxw_error error, int savedErrno) {
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
     case LXW_ERROR_READING_TMPFILE:
-      return savedErrno == ENOSPC ? "Нет места на диске" : "Ошибка записи книги";
+      return savedErrno == ENOSPC || savedErrno == EDQUOT || savedErrno == EIO
+                 ? WriteErrorCause(savedErrno)
+                 : "Ошибка записи книги";
     default:
       return std::string("Ошибка записи книги: ") + lxw_strerror(error);
   }
 }
+
+// libxlsxwriter prints its own failures on standard error ("[ERROR]..."); the export
+// reports them once, in Russian. While the library writes, standard error goes to a
+// memory file, and what the library said goes to the program's log afterwards.
+class TLibraryMuted {
+ public:
+  TLibraryMuted() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    said_ = ::memfd_create("libxlsxwriter", MFD_CLOEXEC);
+    if (saved_ >= 0 && said_ >= 0) ::dup2(said_, STDERR_FILENO);
+  }
+  ~TLibraryMuted() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+    if (said_ < 0) return;
+    char text[4096];
+    const ssize_t n = ::pread(said_, text, sizeof text, 0);
+    ::close(said_);
+    std::string line;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (text[i] != '\n') line += text[i];
+      if (text[i] == '\n' || i + 1 == n) {
+        if (!line.empty()) WriteLog("[TWorkbookWriter] libxlsxwriter: " + line);
+        line.clear();
+      }
+    }
+  }
+  TLibraryMuted(const TLibraryMuted&) = delete;
+  TLibraryMuted& operator=(const TLibraryMuted&) = delete;
+
+ private:
+  int saved_ = -1;
+  int said_ = -1;
+};
 
 }  // namespace
 
@@ -73,54 +112,25 @@ uint32_t PaletteRgb(int index) {
   return index >= 1 && index <= 56 ? kPalette[index - 1] : 0;
 }
 
-std::string ExportFailureText(const std::string& fileName, const std::string& cause) {
-  std::string text = "Не удалось записать файл \"" + fileName + "\". " + cause;
-  if (text.back() != '.') text += '.';
-  return text;
-}
-
-TWorkbookWriter::TWorkbookWriter(std::string fileName) : fileName_(std::move(fileName)) {
-  namespace fs = std::filesystem;
-  const fs::path target(fileName_);
-  if (target.filename().empty()) Fail("Не указано имя файла");
-  std::error_code ec;
-  if (fs::is_directory(target, ec)) Fail("Это папка, а не файл");
-  // The temporary file sits beside the chosen one, so that the rename stays on one disk.
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    const int e = errno;
-    Fail(e == ENOENT ? "Папка не найдена" : e == ENOSPC ? "Нет места на диске" : FileErrorCause(e));
-  }
-  // A new file gets the ordinary permissions, not the private ones of a temporary file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  tempName_ = pattern;
-
+TWorkbookWriter::TWorkbookWriter(std::string fileName)
+    : fileName_(std::move(fileName)), file_(fileName_) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;
-  workbook_ = workbook_new_opt(tempName_.c_str(), &options);
+  workbook_ = workbook_new_opt(file_.TempName().c_str(), &options);
   if (!workbook_) Fail("Недостаточно памяти");
   sheet_ = workbook_add_worksheet(workbook_, "Лист1");
   if (!sheet_) Fail("Недостаточно памяти");
 }
 
 TWorkbookWriter::~TWorkbookWriter() {
-  if (workbook_) {
-    // libxlsxwriter frees a workbook only by writing it: the result goes to the
-    // temporary name and is removed below.
-    workbook_close(workbook_);
-    workbook_ = nullptr;
-  }
-  if (!tempName_.empty()) std::remove(tempName_.c_str());
+  // A workbook not written (a failure or a stop) is freed without assembling it; the
+  // output file then removes its temporary file.
+  if (workbook_) lxw_workbook_free(workbook_);
 }
 
 void TWorkbookWriter::Fail(const std::string& cause) {
-  throw TExportError(ExportFailureText(fileName_, cause));
+  file_.Fail(cause);
 }
 
 void TWorkbookWriter::Check(int error, const char* what) {
@@ -212,17 +222,35 @@ void TWorkbookWriter::AutoFit(int extraColumn, double extra) {
   }
 }
 
-void TWorkbookWriter::Close() {
-  errno = 0;
-  const lxw_error e = workbook_close(workbook_);
-  const int savedErrno = errno;
-  workbook_ = nullptr;
-  if (e != LXW_NO_ERROR) Fail(WriteCause(e, savedErrno));
-  if (std::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
-    const int err = errno;
-    Fail(err == ENOSPC ? "Нет места на диске" : FileErrorCause(err));
+void TWorkbookWriter::Close(const std::function<bool()>& waiting) {
+  lxw_error e = LXW_NO_ERROR;
+  int savedErrno = 0;
+  const auto close = [this, &e, &savedErrno] {
+    errno = 0;
+    e = workbook_close(workbook_);
+    savedErrno = errno;
+  };
+  bool stop = false;
+  {
+    const TLibraryMuted muted;
+    if (!waiting) {
+      close();
+    } else {
+      // The library assembles and compresses the whole file in one call, seconds for a
+      // long journal: it runs on a thread of its own while this one keeps calling
+      // `waiting` (a window repaints). A stop asked meanwhile takes effect once the
+      // library is done: the file is then discarded.
+      std::future<void> done = std::async(std::launch::async, close);
+      do {
+        if (!waiting()) stop = true;
+      } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+      done.get();
+    }
   }
-  tempName_.clear();
+  workbook_ = nullptr;
+  if (stop) throw TOutputCancelled();
+  if (e != LXW_NO_ERROR) Fail(WriteCause(e, savedErrno));
+  file_.Commit();
 }
 
 }  // namespace kalmet

@@ -1,17 +1,18 @@
 // One worksheet of an .xlsx workbook, written row by row (libxlsxwriter's constant-memory
-// mode: a row is final once a later row is written) to a temporary file beside the chosen
-// one and renamed to it only when the whole workbook was written; a failed export leaves
+// mode: a row is final once a later row is written) into an output file that takes the
+// chosen name only when the whole workbook was written; a failed or stopped export leaves
 // the chosen name as it was. Rows and columns count from 1, as the export's layout does.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
 
 #include "output/column_width.h"
+#include "output/output_file.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -44,12 +45,6 @@ struct TCellStyle {
 
   auto Tie() const { return std::tie(bold, font, fill, border, align); }
   bool operator<(const TCellStyle& o) const { return Tie() < o.Tie(); }
-};
-
-// The export could not be written; the text names the file and the cause, in Russian.
-class TExportError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 class TWorkbookWriter {
@@ -88,8 +83,10 @@ class TWorkbookWriter {
   // characters for column `extraColumn`.
   void AutoFit(int extraColumn = 0, double extra = 0);
 
-  // Writes the workbook and gives it the chosen name. Throws TExportError.
-  void Close();
+  // Writes the workbook and gives it the chosen name. Throws TExportError. `waiting`
+  // (optional) is called at once and then every 50 ms while the library writes the file;
+  // false discards the file once it is written (TOutputCancelled).
+  void Close(const std::function<bool()>& waiting = {});
   const std::string& FileName() const { return fileName_; }
 
  private:
@@ -98,14 +95,11 @@ class TWorkbookWriter {
   [[noreturn]] void Fail(const std::string& cause);
 
   std::string fileName_;
-  std::string tempName_;
+  TOutputFile file_;
   lxw_workbook* workbook_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
   std::map<TCellStyle, lxw_format*> formats_;
   TColumnWidths widths_;
 };
-
-// "Не удалось записать файл "name". cause."
-std::string ExportFailureText(const std::string& fileName, const std::string& cause);
 
 }  // namespace kalmet

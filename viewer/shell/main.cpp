@@ -9,11 +9,14 @@
 #include <filesystem>
 
 #include "main_window.h"
+#include "output/output_file.h"
 #include "print_command.h"
 #include "qt_translations.h"
 #include "session/file_log.h"
 
 int main(int argc, char** argv) {
+  // A stopped print or export leaves no temporary file behind.
+  kalmet::TOutputFile::RemoveOnSignals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalmet"));
   QApplication::setApplicationVersion(QStringLiteral(KALMET_VERSION));
@@ -44,6 +47,7 @@ int main(int argc, char** argv) {
     kalmet::shell::TFM window;
     QObject::connect(&window, &kalmet::shell::TFM::ProgramEnd, &app,
                      [](int code) { QCoreApplication::exit(code); });
+    if (print.requested) kalmet::shell::ReportBoxesOnStandardError(window);
     if (!window.Start(QApplication::applicationDirPath())) {
       result = 1;
     } else {

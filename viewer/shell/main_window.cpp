@@ -411,6 +411,11 @@ void TFM::showEvent(QShowEvent* event) {
 }
 
 void TFM::closeEvent(QCloseEvent* event) {
+  // An output under way stops first, leaving its file as it was; the window closes after.
+  if (output_ && output_->StopForClose()) {
+    event->ignore();
+    return;
+  }
   if (loading_) {
     // Closing in the middle of a load would free what the readers work on.
     closeAfterLoading_ = true;

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <set>
 
@@ -26,6 +26,7 @@
 #include "pie_chart.h"
 #include "pie_page.h"
 #include "print_preview.h"
+#include "progress_window.h"
 #include "session/file_log.h"
 #include "setup_pages.h"
 #include "setup_report.h"
@@ -118,26 +119,32 @@ void TOutputActions::ExportExcel() {
     return;
   }
   if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) file += QStringLiteral(".xlsx");
+  if (const std::string refusal =
+          TOutputFile::InputRefusal(window_.Engine().sessionFile, file.toStdString());
+      !refusal.empty()) {
+    status->clear();
+    box_(Q(refusal), QStringLiteral("в Excel"));
+    return;
+  }
 
-  // The window repaints and shows how far the export is; input waits.
-  QElapsedTimer pump;
-  pump.start();
-  const auto progress = [&](int done, int total) {
-    if (pump.elapsed() < 100) return;
-    status->setText(QStringLiteral("Экспорт в Excel: %1 %").arg(total ? done * 100 / total : 100));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    pump.restart();
-  };
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The window repaints and shows how far the export is, with "Отмена".
+  const TBusy busy(*this);
+  output::TProgressWindow progress(&window_, QStringLiteral("в Excel"),
+                                   QStringLiteral("Строка %1 из %2"));
+  QApplication::setOverrideCursor(Qt::BusyCursor);
   QString failure;
+  bool cancelled = false;
   TExportResult result;
   try {
     if (setup) {
-      result = TWorkbookExport::Grid(TSetupGridSheet(*setup), names, file.toStdString(), progress);
+      result = TWorkbookExport::Grid(TSetupGridSheet(*setup), names, file.toStdString(),
+                                     progress.Callback());
     } else {
       const TJournalRowsSheet sheet(window_.FrameJournal()->Model().Rows());
-      result = TWorkbookExport::Journal(sheet, names, file.toStdString(), progress);
+      result = TWorkbookExport::Journal(sheet, names, file.toStdString(), progress.Callback());
     }
+  } catch (const TOutputCancelled&) {
+    cancelled = true;
   } catch (const TExportError& e) {
     failure = Q(e.what());
   } catch (const std::exception& e) {
@@ -145,11 +152,16 @@ void TOutputActions::ExportExcel() {
   }
   QApplication::restoreOverrideCursor();
   status->clear();
+  if (cancelled) {
+    status->setText(QStringLiteral("Экспорт в Excel отменён"));
+    return;
+  }
   if (!failure.isEmpty()) {
     WriteLog("[acExcelExecute] " + failure.toStdString());
     box_(failure, QStringLiteral("Ошибка экспорта в Excel"));
     return;
   }
+  SavedStatus(file);
   window_.SetWorkDir(QFileInfo(file).absolutePath());
   if (result.cut) box_(Q(result.warning), QStringLiteral("в Excel"));
   if (OpenUrl && !OpenUrl(QUrl::fromLocalFile(file))) {
@@ -157,6 +169,30 @@ void TOutputActions::ExportExcel() {
                         "программы для файлов .xlsx.")
              .arg(QDir::toNativeSeparators(file)),
          QStringLiteral("в Excel"));
+  }
+}
+
+void TOutputActions::SavedStatus(const QString& file) {
+  window_.StatusPanel()->setText(QStringLiteral("Сохранено: ") + QDir::toNativeSeparators(file));
+}
+
+bool TOutputActions::StopForClose() {
+  if (busy_ == 0) return false;
+  closeAfter_ = true;
+  if (output::TProgressWindow* p = output::TProgressWindow::Running()) p->Cancel();
+  if (preview_) preview_->reject();
+  return true;
+}
+
+TOutputActions::TBusy::TBusy(TOutputActions& actions) : actions_(actions) {
+  ++actions_.busy_;
+}
+
+TOutputActions::TBusy::~TBusy() {
+  // The window asked to close while the output ran: it closes once the output is over.
+  if (--actions_.busy_ == 0 && actions_.closeAfter_) {
+    actions_.closeAfter_ = false;
+    QTimer::singleShot(0, &actions_.window_, &QWidget::close);
   }
 }
 
@@ -281,10 +317,10 @@ void TOutputActions::Print() {
   }
   // The preview is titled after the page printed.
   const QString title = DocumentName();
+  const TBusy busy(*this);
   output::TPrintPreview preview(
       *document, title,
-      [this, page, &document](QPrinter& printer,
-                              const output::TPrintPreview::TProgress& progress) -> QString {
+      [this, page, &document](QPrinter& printer, const TOutputProgress& progress, QString* error) {
         const bool selection = printer.printRange() == QPrinter::Selection;
         std::unique_ptr<output::TPrintDocument> chosen;
         if (selection) chosen = Document(page, true, nullptr);
@@ -294,20 +330,29 @@ void TOutputActions::Print() {
           first = printer.fromPage() - 1;
           last = printer.toPage() - 1;
         }
-        QString error;
-        if (!output::PrintDocument(d, printer, printer.copyCount(), first, last, &error,
-                                   progress)) {
-          WriteLog("[acPrintExecute] Exception: " + error.toStdString());
-          return error;
+        // Into a file the way "Печать в PDF…" writes one: whole or not at all.
+        const output::TPrintOutcome outcome =
+            printer.outputFormat() == QPrinter::PdfFormat
+                ? output::PrintDocumentToPdf(d, printer.outputFileName(), printer.copyCount(),
+                                             error, progress, first, last)
+                : output::PrintDocument(d, printer, printer.copyCount(), first, last, error,
+                                        progress);
+        if (outcome == output::TPrintOutcome::kFailed) {
+          WriteLog("[acPrintExecute] Exception: " + error->toStdString());
         }
-        return {};
+        return outcome;
       },
       HasSelection(page), &window_);
+  preview.SetInputFile(Q(window_.Engine().sessionFile));
+  preview.Box = box_;
+  connect(&preview, &output::TPrintPreview::Saved, this, &TOutputActions::SavedStatus);
+  preview_ = &preview;
   if (ShowPreview) {
     ShowPreview(preview);
   } else {
     preview.exec();
   }
+  preview_ = nullptr;
 }
 
 QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file, int copies) {
@@ -364,7 +409,9 @@ QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file,
   QString why;
   std::unique_ptr<output::TPrintDocument> document = Document(index, false, &why);
   if (!document) return why;
-  return output::PrintDocumentToPdf(*document, file, copies);
+  QString error;
+  output::PrintDocumentToPdf(*document, file, copies, &error);
+  return error;
 }
 
 }  // namespace kalmet::shell

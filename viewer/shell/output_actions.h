@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -49,6 +50,11 @@ class TOutputActions : public QObject {
   // Shows the print preview (tests look at it instead); empty: the modal dialog.
   std::function<void(output::TPrintPreview& preview)> ShowPreview;
 
+  // The window is closing: an output under way (export, preview, printing, PDF) is
+  // stopped, leaving its file as it was, and the window closes once it is over. False
+  // when nothing was under way.
+  bool StopForClose();
+
  private:
   // The print document of a page, or null (the text says why) for one that cannot be
   // printed. selection: only the selected rows of the journal or setup grid.
@@ -58,9 +64,26 @@ class TOutputActions : public QObject {
   std::vector<int> SetupSelection() const;
   std::vector<QCustomPlot*> ShownCharts(int page) const;
   bool HasSelection(int page) const;
+  // "Сохранено: <file>" in the status panel.
+  void SavedStatus(const QString& file);
+
+  // Marks an output under way for its scope.
+  class TBusy {
+   public:
+    explicit TBusy(TOutputActions& actions);
+    ~TBusy();
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+   private:
+    TOutputActions& actions_;
+  };
 
   TFM& window_;
   TBox box_;
+  int busy_ = 0;
+  bool closeAfter_ = false;
+  QPointer<output::TPrintPreview> preview_;
 };
 
 }  // namespace kalmet::shell

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "main_window.h"
+#include "output/output_file.h"
 #include "output_actions.h"
 
 namespace kalmet::shell {
@@ -16,7 +17,18 @@ void Fail(const QString& text) {
   std::fprintf(stderr, "kalmet: %s\n", text.toUtf8().constData());
 }
 
+// A box's text (lines broken with CR) as one line on standard error.
+void BoxLine(const QString& text) {
+  QString line = text;
+  line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  Fail(line);
+}
+
 }  // namespace
+
+void ReportBoxesOnStandardError(TFM& window) {
+  window.SetMessageBox([](const QString& text, const QString&) { BoxLine(text); });
+}
 
 bool ParsePrintCommand(QStringList& args, TPrintCommand& command, QString* error) {
   const auto take = [&](const QStringList& names, QString& value) -> bool {
@@ -61,6 +73,12 @@ bool ParsePrintCommand(QStringList& args, TPrintCommand& command, QString* error
                             : QStringLiteral("ожидается один файл сеанса");
     return false;
   }
+  const std::string refusal =
+      TOutputFile::InputRefusal(args.first().toStdString(), command.output.toStdString());
+  if (!refusal.empty()) {
+    *error = QString::fromStdString(refusal);
+    return false;
+  }
   return true;
 }
 
@@ -68,9 +86,7 @@ void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& f
   // Boxes go to standard error; a failed open is a box of the error kind.
   auto failed = std::make_shared<bool>(false);
   window.SetMessageBox([failed](const QString& text, const QString& caption) {
-    QString line = text;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    Fail(line);
+    BoxLine(text);
     if (caption == QStringLiteral("Kalmet") || caption.startsWith(QStringLiteral("Ошибка"))) {
       *failed = true;
     }

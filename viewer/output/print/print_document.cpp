@@ -3,6 +3,11 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <memory>
+
+#include "output/output_file.h"
 
 namespace kalmet::output {
 
@@ -15,8 +20,8 @@ void ScaleToDesign(QPainter& painter, double dpi) {
   painter.scale(dpi / kDesignDpi, dpi / kDesignDpi);
 }
 
-bool PrintDocument(TPrintDocument& document, QPrinter& printer, int copies, int first, int last,
-                   QString* error, const std::function<bool(int, int)>& progress) {
+TPrintOutcome PrintDocument(TPrintDocument& document, QPrinter& printer, int copies, int first,
+                            int last, QString* error, const TOutputProgress& progress) {
   printer.setPageLayout(document.Layout());
   printer.setFullPage(false);
   const int count = document.PageCount();
@@ -37,7 +42,7 @@ bool PrintDocument(TPrintDocument& document, QPrinter& printer, int copies, int 
               ? QStringLiteral("Принтер не готов к печати.")
               : QStringLiteral("Не удалось записать файл \"%1\".").arg(printer.outputFileName());
     }
-    return false;
+    return TPrintOutcome::kFailed;
   }
   const int total = repeat * (last - first + 1);
   int done = 0;
@@ -46,13 +51,12 @@ bool PrintDocument(TPrintDocument& document, QPrinter& printer, int copies, int 
       if (progress && !progress(done, total)) {
         printer.abort();
         painter.end();
-        if (error) *error = QStringLiteral("Печать прервана.");
-        return false;
+        return TPrintOutcome::kCancelled;
       }
       if (done > 0 && !printer.newPage()) {
         painter.end();
         if (error) *error = QStringLiteral("Не удалось начать новую страницу печати.");
-        return false;
+        return TPrintOutcome::kFailed;
       }
       painter.save();
       ScaleToDesign(painter, printer.resolution());
@@ -62,9 +66,70 @@ bool PrintDocument(TPrintDocument& document, QPrinter& printer, int copies, int 
   }
   if (!painter.end()) {
     if (error) *error = QStringLiteral("Печать не завершена.");
-    return false;
+    return TPrintOutcome::kFailed;
   }
-  return true;
+  return TPrintOutcome::kDone;
+}
+
+TPrintOutcome PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies,
+                                 QString* error, const TOutputProgress& progress, int first,
+                                 int last) {
+  try {
+    TOutputFile out(file.toStdString());
+    TPrintOutcome outcome;
+    {
+      // The printer's PDF engine writes the temporary file and closes it when it ends;
+      // it does not report failed writes, so the file is checked afterwards.
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(out.TempName()));
+      printer.setCreator(QStringLiteral("Kalmet"));
+      QString why;
+      outcome = PrintDocument(document, printer, copies, first, last, &why, progress);
+    }
+    if (outcome == TPrintOutcome::kCancelled) return outcome;
+    if (outcome == TPrintOutcome::kFailed || !PdfFileComplete(out.TempName())) {
+      out.Fail(out.ProbeCause());
+    }
+    out.Commit();
+    return TPrintOutcome::kDone;
+  } catch (const TExportError& e) {
+    if (error) *error = QString::fromStdString(e.what());
+    return TPrintOutcome::kFailed;
+  }
+}
+
+bool PdfFileComplete(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  char head[5] = {};
+  if (!in.read(head, 5) || std::string_view(head, 5) != "%PDF-") return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff tailSize = std::min<std::streamoff>(size, 1024);
+  std::string tail(static_cast<size_t>(tailSize), '\0');
+  in.seekg(size - tailSize);
+  if (!in.read(tail.data(), tailSize)) return false;
+  const size_t end = tail.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return false;
+  tail.resize(end + 1);
+  if (!tail.ends_with("%%EOF")) return false;
+  // "startxref", the offset of the last cross-reference table, "%%EOF".
+  const size_t at = tail.rfind("startxref");
+  if (at == std::string::npos) return false;
+  size_t i = at + 9;
+  while (i < tail.size() && std::isspace(static_cast<unsigned char>(tail[i]))) ++i;
+  std::streamoff offset = 0;
+  const size_t digits = i;
+  for (; i < tail.size() && std::isdigit(static_cast<unsigned char>(tail[i])); ++i) {
+    offset = offset * 10 + (tail[i] - '0');
+    if (offset >= size) return false;
+  }
+  if (i == digits) return false;
+  // A writer that lost bytes before the table counted them all the same: the table is
+  // then not where the offset says.
+  char xref[4] = {};
+  in.seekg(offset);
+  return in.read(xref, 4) && std::string_view(xref, 4) == "xref";
 }
 
 }  // namespace kalmet::output

@@ -6,7 +6,10 @@
 
 #include <QPageLayout>
 #include <QString>
-#include <functional>
+#include <climits>
+#include <string>
+
+#include "output/output_progress.h"
 
 class QPainter;
 class QPrinter;
@@ -29,12 +32,27 @@ class TPrintDocument {
 // Design units: 96 a inch.
 inline constexpr double kDesignDpi = 96;
 
+enum class TPrintOutcome { kDone, kFailed, kCancelled };
+
 // Prints pages first..last (from 0, clamped) of document on printer, `copies` times
 // (printers that make copies themselves are given the count; a PDF file gets the pages
 // that many times over). `progress` (optional) is called before each page; returning
-// false stops the job (aborted). Returns false with `error` set when printing failed.
-bool PrintDocument(TPrintDocument& document, QPrinter& printer, int copies, int first, int last,
-                   QString* error, const std::function<bool(int done, int total)>& progress = {});
+// false stops the job (aborted). `error` is set when printing failed.
+TPrintOutcome PrintDocument(TPrintDocument& document, QPrinter& printer, int copies, int first,
+                            int last, QString* error, const TOutputProgress& progress = {});
+
+// Prints pages first..last of document into the PDF file `file`, whole or not at all: into
+// a temporary file beside it, checked complete, flushed to disk and renamed over it (a
+// symbolic link is written through). A failure (`error`: the file and the cause, such as
+// "Нет места на диске") or a stop leaves the file and its folder as they were.
+TPrintOutcome PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies,
+                                 QString* error, const TOutputProgress& progress = {},
+                                 int first = 0, int last = INT_MAX);
+
+// Whether a PDF file ends as a complete one does: its last cross-reference table where
+// "startxref" says and "%%EOF" at the end. A writer that lost bytes (a full disk) leaves a
+// file that fails this.
+bool PdfFileComplete(const std::string& file);
 
 // Sets a painter on a device of `dpi` dots an inch to design units.
 void ScaleToDesign(QPainter& painter, double dpi);

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,20 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace kalmet::output {
+#include "output/output_file.h"
+#include "progress_window.h"
 
-QString PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies,
-                           const std::function<bool(int, int)>& progress) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(file);
-  printer.setCreator(QStringLiteral("Kalmet"));
-  QString error;
-  if (!PrintDocument(document, printer, copies, 0, document.PageCount() - 1, &error, progress)) {
-    return error;
-  }
-  return {};
-}
+namespace kalmet::output {
 
 QImage TPrintPreview::RenderPage(TPrintDocument& document, int page, int width) {
   const QPageLayout layout = document.Layout();
@@ -58,6 +47,13 @@ TPrintPreview::TPrintPreview(TPrintDocument& document, const QString& title, TPr
       title_(title),
       print_(std::move(print)),
       selection_(selection) {
+  AskPdfName = [this](const QString& proposed) {
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Печать в PDF"), proposed,
+                                        QStringLiteral("Документ PDF (*.pdf)"));
+  };
+  Box = [this](const QString& text, const QString& caption) {
+    QMessageBox::critical(this, caption, text);
+  };
   setWindowTitle(QStringLiteral("Предварительный просмотр: ") + title);
   resize(1000, 760);
   auto* bar = new QHBoxLayout;
@@ -193,46 +189,60 @@ void TPrintPreview::AskAndPrint() {
   dialog.setOptions(options);
   dialog.setMinMax(1, document_.PageCount());
   if (dialog.exec() != QDialog::Accepted) return;
-  QProgressDialog progress(this);
-  const QString error = print_(printer, Progress(progress));
-  if (!error.isEmpty()) {
-    QMessageBox::critical(this, QStringLiteral("Печать"), error);
+  // A printer that writes a file: the file is checked as "Печать в PDF…" checks it.
+  const QString file =
+      printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+  if (!file.isEmpty()) {
+    if (const std::string refusal =
+            TOutputFile::InputRefusal(inputFile_.toStdString(), file.toStdString());
+        !refusal.empty()) {
+      Box(QString::fromStdString(refusal), QStringLiteral("Печать"));
+      return;
+    }
+  }
+  TProgressWindow progress(this, QStringLiteral("Печать"), QStringLiteral("Страница %1 из %2"));
+  QString error;
+  const TPrintOutcome outcome = print_(printer, progress.Callback(), &error);
+  if (outcome == TPrintOutcome::kCancelled) return;
+  if (outcome == TPrintOutcome::kFailed) {
+    Box(error, QStringLiteral("Печать"));
     return;
   }
-  emit Printed();
+  if (file.isEmpty()) {
+    emit Printed();
+  } else {
+    emit Saved(file);
+  }
   accept();
-}
-
-TPrintPreview::TProgress TPrintPreview::Progress(QProgressDialog& dialog) {
-  dialog.setWindowTitle(QStringLiteral("Печать"));
-  dialog.setCancelButtonText(QStringLiteral("Прервать"));
-  dialog.setMinimumDuration(500);
-  dialog.setWindowModality(Qt::WindowModal);
-  return [&dialog](int done, int total) {
-    dialog.setMaximum(total);
-    dialog.setValue(done);
-    dialog.setLabelText(QStringLiteral("Страница %1 из %2").arg(done + 1).arg(total));
-    return !dialog.wasCanceled();
-  };
-}
-
-QString TPrintPreview::PrintToPdf(const QString& file) {
-  return PrintDocumentToPdf(document_, file, 1);
 }
 
 void TPrintPreview::AskAndPrintToPdf() {
-  const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Печать в PDF"),
-                                                    title_ + QStringLiteral(".pdf"),
-                                                    QStringLiteral("Документ PDF (*.pdf)"));
-  if (file.isEmpty()) return;
-  QProgressDialog progress(this);
-  const QString error = PrintDocumentToPdf(document_, file, 1, Progress(progress));
-  if (!error.isEmpty()) {
-    QMessageBox::critical(this, QStringLiteral("Печать в PDF"), error);
-    return;
+  const QString file = AskPdfName ? AskPdfName(title_ + QStringLiteral(".pdf")) : QString();
+  if (!file.isEmpty()) SaveToPdf(file);
+}
+
+bool TPrintPreview::SaveToPdf(const QString& file) {
+  const QString caption = QStringLiteral("Печать в PDF");
+  if (const std::string refusal =
+          TOutputFile::InputRefusal(inputFile_.toStdString(), file.toStdString());
+      !refusal.empty()) {
+    Box(QString::fromStdString(refusal), caption);
+    return false;
   }
-  emit Printed();
+  TProgressWindow progress(this, caption, QStringLiteral("Страница %1 из %2"));
+  QString error;
+  switch (PrintDocumentToPdf(document_, file, 1, &error, progress.Callback())) {
+    case TPrintOutcome::kCancelled:
+      return false;
+    case TPrintOutcome::kFailed:
+      Box(error, caption);
+      return false;
+    case TPrintOutcome::kDone:
+      break;
+  }
+  emit Saved(file);
   accept();
+  return true;
 }
 
 }  // namespace kalmet::output

@@ -10,7 +10,6 @@
 #include "print_document.h"
 
 class QLabel;
-class QProgressDialog;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
@@ -21,12 +20,12 @@ class TPrintPreview : public QDialog {
   Q_OBJECT
 
  public:
-  // Called before each printed page; false stops the job.
-  using TProgress = std::function<bool(int done, int total)>;
   // print: prints on the printer the user chose in the print dialog (copies, page range
-  // and selection are set on it), reporting through progress; returns an error text or
-  // empty. selection: whether the print dialog offers "selection".
-  using TPrint = std::function<QString(QPrinter& printer, const TProgress& progress)>;
+  // and selection are set on it; a printer that writes a file too), reporting through
+  // progress; sets `error` when it failed. selection: whether the print dialog offers
+  // "selection".
+  using TPrint = std::function<TPrintOutcome(QPrinter& printer, const TOutputProgress& progress,
+                                             QString* error)>;
   TPrintPreview(TPrintDocument& document, const QString& title, TPrint print, bool selection,
                 QWidget* parent = nullptr);
 
@@ -34,11 +33,23 @@ class TPrintPreview : public QDialog {
   void ShowPage(int page);
   // Draws page of the document into an image `width` pixels wide (white paper).
   static QImage RenderPage(TPrintDocument& document, int page, int width);
-  // "Печать в PDF…" without asking: the whole document into file; error text or empty.
-  QString PrintToPdf(const QString& file);
+  // "Печать в PDF…" into file without asking for it: the whole document with progress
+  // and "Отмена"; refuses the session file; a failure shows its box. True when written
+  // (Saved, and the preview closes).
+  bool SaveToPdf(const QString& file);
+
+  // The session file the document comes from: never written over.
+  void SetInputFile(const QString& file) { inputFile_ = file; }
+  // Asks for the PDF file's name (tests answer without a dialog); empty: cancelled.
+  std::function<QString(const QString& proposed)> AskPdfName;
+  // Shows a message box (text, caption); tests record them instead.
+  std::function<void(const QString& text, const QString& caption)> Box;
 
  signals:
+  // Sent to a printer.
   void Printed();
+  // Written into a file (a PDF).
+  void Saved(const QString& file);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -48,12 +59,11 @@ class TPrintPreview : public QDialog {
   void Render();
   void AskAndPrint();
   void AskAndPrintToPdf();
-  // A progress window for a long job (shown after a moment, with a cancel button).
-  TProgress Progress(QProgressDialog& dialog);
 
   TPrintDocument& document_;
   QString title_;
   TPrint print_;
+  QString inputFile_;
   bool selection_;
   int page_ = 0;
   double zoom_ = 0;  // 0: the page's width fits the window
@@ -62,9 +72,5 @@ class TPrintPreview : public QDialog {
   QSpinBox* pageBox_;
   QLabel* countLabel_;
 };
-
-// Prints a document as the "Печать" action does when no dialog is wanted: to a PDF file.
-QString PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies,
-                           const std::function<bool(int, int)>& progress = {});
 
 }  // namespace kalmet::output

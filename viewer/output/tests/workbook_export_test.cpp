@@ -410,10 +410,21 @@ TEST_F(WorkbookExportTest, FailureLeavesTheChosenFileAlone) {
     EXPECT_NE(std::string(e.what()).find("missing/j.xlsx"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("Папка не найдена"), std::string::npos) << e.what();
   }
-  // A progress callback that fails in the middle: nothing but the old file remains.
+  // Stopped through the progress callback, or a callback that fails: nothing but the old
+  // file remains.
+  EXPECT_THROW(TWorkbookExport::Journal(j, names, file.string(), [](int, int) { return false; }),
+               TOutputCancelled);
+  // Stopped while the finished rows are written into the file.
+  int ends = 0;
+  EXPECT_THROW(
+      TWorkbookExport::Journal(j, names, file.string(),
+                               [&ends](int done, int total) { return done < total || ++ends < 2; }),
+      TOutputCancelled);
+  EXPECT_GE(ends, 2);  // asked again every 50 ms while the library writes
   EXPECT_THROW(TWorkbookExport::Journal(j, names, file.string(),
-                                        [](int done, int) {
+                                        [](int done, int) -> bool {
                                           if (done == 0) throw TExportError("stop");
+                                          return true;
                                         }),
                TExportError);
   EXPECT_EQ(Files(), std::vector<std::string>{"journal.xlsx"});

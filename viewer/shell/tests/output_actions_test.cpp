@@ -1,18 +1,25 @@
 // The window's "в Excel" and "Печать" on the offscreen platform: the workbook of the
 // journal view as shown (mode and search included) and of the active setup tab, the
-// proposed name, the failure box with nothing left behind, the pages that cannot print.
+// proposed name, the failure box with nothing left behind, the pages that cannot print;
+// the session file refused as a target, progress with "Отмена", the saved file named in
+// the status panel, a stop (cancel, the window closing) that leaves the target alone.
 #include "output_actions.h"
+
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "frame_journal.h"
@@ -20,6 +27,7 @@
 #include "main_window.h"
 #include "print_preview.h"
 #include "program_folder.h"
+#include "progress_window.h"
 #include "setup_pages.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +91,9 @@ class OutputActionsTest : public QObject {
   void ExcelWritesTheActiveSetupTab();
   void ExcelFailureSaysSoAndLeavesNothing();
   void PrintShowsThePreviewOrSaysWhyNot();
+  void OutputsRefuseTheSessionFile();
+  void LongOutputsShowProgressAndNameTheSavedFile();
+  void StoppedOutputsLeaveTheTargetAlone();
   void ActionsWaitForASession();
   void PrintHeadersCarryTheStartTime();
   void MeasurementChartPrints();
@@ -101,7 +112,7 @@ void OutputActionsTest::ExcelWritesTheJournalAsShownAndOpensIt() {
   QCOMPARE(QFileInfo(t.asked[0]).fileName(), QStringLiteral("Скважина 281 - Журнал.xlsx"));
   const QString file = t.answer + QStringLiteral(".xlsx");
   QCOMPARE(t.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
-  QVERIFY(t.w->StatusPanel()->text().isEmpty());
+  QCOMPARE(t.w->StatusPanel()->text(), QStringLiteral("Сохранено: ") + file);
   const QStringList cells = Cells(file, QStringLiteral("A2,A3,B3"));
   QCOMPARE(cells, (QStringList{QStringLiteral("A2= Время"),
                                QStringLiteral("A3=") + QString::fromStdString(rows.Cell(0, 0)),
@@ -193,6 +204,151 @@ void OutputActionsTest::PrintShowsThePreviewOrSaysWhyNot() {
   t.w->Output()->Print();
   QCOMPARE(t.boxes, QStringList());
   QCOMPARE(previews, 3);
+}
+
+namespace {
+
+std::string Bytes(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<none>");
+}
+
+QStringList Names(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Runs `what` once the next output pumps messages (its first step).
+void AtFirstStep(std::function<void()> what) {
+  QTimer::singleShot(0, std::move(what));
+}
+
+}  // namespace
+
+void OutputActionsTest::OutputsRefuseTheSessionFile() {
+  Window t;
+  const QString session = t.folder.Write("S.xml", Bytes(kSample));
+  const QString folder = QFileInfo(session).absolutePath();
+  QFile::link(session, folder + QStringLiteral("/link.xlsx"));
+  QFile::link(session, folder + QStringLiteral("/link.pdf"));
+  QVERIFY(::link(session.toUtf8().constData(), (folder + "/hard.xlsx").toUtf8().constData()) == 0);
+  QVERIFY(t.Open(session));
+  const std::string before = Bytes(session);
+  const QStringList names = Names(folder);
+  // "в Excel": a symbolic link and a hard link to the session (the dialog's name gets
+  // ".xlsx", so the session's own name never reaches it).
+  for (const char* name : {"/link.xlsx", "/hard.xlsx"}) {
+    t.boxes.clear();
+    t.answer = folder + QLatin1String(name);
+    t.w->Action("acExcel")->trigger();
+    QCOMPARE(t.boxes.size(), 1);
+    QVERIFY2(t.boxes[0].contains(QStringLiteral("\"%1\"").arg(t.answer)) &&
+                 t.boxes[0].contains(QStringLiteral("\"%1\"").arg(session)) &&
+                 t.boxes[0].contains(QStringLiteral("файл сеанса")),
+             qPrintable(t.boxes[0]));
+    QVERIFY(t.opened.isEmpty());
+  }
+  // "Печать в PDF…" of the preview: the session's own name and a link to it.
+  t.w->PageControl()->setCurrentIndex(kPagePie);
+  t.boxes.clear();
+  t.w->Output()->ShowPreview = [&](output::TPrintPreview& preview) {
+    preview.Box = [&](const QString& text, const QString&) { t.boxes << text; };
+    QVERIFY(!preview.SaveToPdf(session));
+    QVERIFY(!preview.SaveToPdf(folder + QStringLiteral("/link.pdf")));
+  };
+  t.w->Action("acPrint")->trigger();
+  QCOMPARE(t.boxes.size(), 2);
+  QVERIFY2(t.boxes[1].contains(QStringLiteral("link.pdf")), qPrintable(t.boxes[1]));
+  QVERIFY(Bytes(session) == before);
+  QCOMPARE(Names(folder), names);
+}
+
+void OutputActionsTest::LongOutputsShowProgressAndNameTheSavedFile() {
+  Window t;
+  QVERIFY(t.Open(kSample));
+  t.w->show();
+  // The export shows its progress window with "Отмена" and says where it saved.
+  QString cancelText;
+  AtFirstStep([&] {
+    if (output::TProgressWindow* p = output::TProgressWindow::Running()) {
+      cancelText = p->Dialog()->findChild<QPushButton*>()->text();
+    }
+  });
+  t.answer = t.folder.FilePath(QStringLiteral("journal.xlsx"));
+  t.w->Action("acExcel")->trigger();
+  QCOMPARE(t.boxes, QStringList());
+  QCOMPARE(cancelText, QStringLiteral("Отмена"));
+  QCOMPARE(t.w->StatusPanel()->text(), QStringLiteral("Сохранено: ") + t.answer);
+  QVERIFY(!output::TProgressWindow::Running());
+  // So does "Печать в PDF…" of the preview, with a whole PDF.
+  t.w->PageControl()->setCurrentIndex(kPageJournal);
+  const QString pdf = t.folder.FilePath(QStringLiteral("journal.pdf"));
+  t.w->Output()->ShowPreview = [&](output::TPrintPreview& preview) {
+    cancelText.clear();
+    AtFirstStep([&] {
+      cancelText = output::TProgressWindow::Running()->Dialog()->findChild<QPushButton*>()->text();
+    });
+    QVERIFY(preview.SaveToPdf(pdf));
+  };
+  t.w->Action("acPrint")->trigger();
+  QCOMPARE(t.boxes, QStringList());
+  QCOMPARE(cancelText, QStringLiteral("Отмена"));
+  QCOMPARE(t.w->StatusPanel()->text(), QStringLiteral("Сохранено: ") + pdf);
+  QVERIFY(output::PdfFileComplete(pdf.toStdString()));
+}
+
+void OutputActionsTest::StoppedOutputsLeaveTheTargetAlone() {
+  Window t;
+  QVERIFY(t.Open(kSample));
+  t.w->show();
+  const QString folder = t.folder.FilePath(QStringLiteral("out"));
+  QDir().mkpath(folder);
+  const QString book = folder + QStringLiteral("/j.xlsx");
+  const QString pdf = folder + QStringLiteral("/j.pdf");
+  for (const QString& f : {book, pdf}) {
+    QFile file(f);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("earlier");
+  }
+  const QStringList names = Names(folder);
+  const auto untouched = [&] {
+    return Names(folder) == names && Bytes(book) == "earlier" && Bytes(pdf) == "earlier";
+  };
+  // "Отмена" in the export's progress window.
+  t.answer = book;
+  AtFirstStep([] { output::TProgressWindow::Running()->Dialog()->cancel(); });
+  t.w->Action("acExcel")->trigger();
+  QCOMPARE(t.boxes, QStringList());
+  QVERIFY(t.opened.isEmpty());
+  QVERIFY(untouched());
+  QCOMPARE(t.w->StatusPanel()->text(), QStringLiteral("Экспорт в Excel отменён"));
+  // "Отмена" while the preview writes its PDF: the preview stays open.
+  t.w->PageControl()->setCurrentIndex(kPageJournal);
+  bool written = true;
+  t.w->Output()->ShowPreview = [&](output::TPrintPreview& preview) {
+    AtFirstStep([] { output::TProgressWindow::Running()->Dialog()->cancel(); });
+    written = preview.SaveToPdf(pdf);
+    QVERIFY(preview.result() != QDialog::Accepted);
+  };
+  t.w->Action("acPrint")->trigger();
+  QVERIFY(!written);
+  QVERIFY(untouched());
+  // The window closed during the export: it stops, then the window closes.
+  AtFirstStep([&] { t.w->close(); });
+  t.w->Action("acExcel")->trigger();
+  QVERIFY(untouched());
+  QVERIFY(t.w->isVisible());
+  QTRY_VERIFY(!t.w->isVisible());
+  // The same while the preview writes its PDF: the preview and the window close.
+  t.w->show();
+  t.w->Output()->ShowPreview = [&](output::TPrintPreview& preview) {
+    AtFirstStep([&] { t.w->close(); });
+    written = preview.SaveToPdf(pdf);
+  };
+  t.w->Action("acPrint")->trigger();
+  QVERIFY(!written);
+  QVERIFY(untouched());
+  QTRY_VERIFY(!t.w->isVisible());
+  QCOMPARE(t.boxes, QStringList());
 }
 
 void OutputActionsTest::ActionsWaitForASession() {

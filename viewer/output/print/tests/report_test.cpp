@@ -86,6 +86,7 @@ class ReportTest : public QObject {
   void SetupLinesPadWithoutCutting();
   void SetupReportPdf();
   void GraphSheetSlotsAndRestoredLook();
+  void APdfThatLostBytesIsNotComplete();
 };
 
 void ReportTest::JournalLinesEventsValueLinesAndSamples() {
@@ -157,7 +158,8 @@ void ReportTest::JournalPagesAndPdf() {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("j.pdf"));
   TJournalReport copy(j, kHeader);
-  QCOMPARE(PrintDocumentToPdf(copy, file, 2), QString());
+  QString error;
+  QVERIFY2(PrintDocumentToPdf(copy, file, 2, &error) == TPrintOutcome::kDone, qPrintable(error));
   const QString text = PdfText(file);
   // Every page has the header; the titles only the first; two copies.
   QCOMPARE(text.count(QStringLiteral("Журнал событий")), 2 * r.PageCount());
@@ -200,7 +202,8 @@ void ReportTest::SetupReportPdf() {
   QVERIFY(r.PageCount() >= 2);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("s.pdf"));
-  QCOMPARE(PrintDocumentToPdf(r, file, 1), QString());
+  QString error;
+  QVERIFY2(PrintDocumentToPdf(r, file, 1, &error) == TPrintOutcome::kDone, qPrintable(error));
   const QString text = PdfText(file);
   // pdftotext spaces the words its own way.
   QCOMPARE(text.count(QStringLiteral("Уставки")), r.PageCount());
@@ -227,7 +230,8 @@ void ReportTest::GraphSheetSlotsAndRestoredLook() {
                                        "Скважина: 1203"));
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("g.pdf"));
-  QCOMPARE(PrintDocumentToPdf(sheet, file, 3), QString());
+  QString error;
+  QVERIFY2(PrintDocumentToPdf(sheet, file, 3, &error) == TPrintOutcome::kDone, qPrintable(error));
   // Three copies are three sheets, each with the header; the look put back after.
   const QString text = PdfText(file);
   QCOMPARE(text.count(QStringLiteral("Месторождение: Южное")), 3);
@@ -253,6 +257,48 @@ void ReportTest::GraphSheetSlotsAndRestoredLook() {
   const int middle = page.height() / 2;
   QVERIFY(ink(header, middle) > 500);
   QVERIFY(ink(middle, page.height() - header) > 500);
+}
+
+void ReportTest::APdfThatLostBytesIsNotComplete() {
+  Grid g;
+  for (int i = 0; i < 150; ++i) g.rows.push_back({"Уставка " + std::to_string(i), "12,5"});
+  TSetupReport r(g, kHeader);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("s.pdf"));
+  QString error;
+  QVERIFY2(PrintDocumentToPdf(r, file, 1, &error) == TPrintOutcome::kDone, qPrintable(error));
+  QFile in(file);
+  QVERIFY(in.open(QIODevice::ReadOnly));
+  const QByteArray pdf = in.readAll();
+  const qsizetype xref = pdf.lastIndexOf("\nxref");
+  QVERIFY(xref > 1000);
+  // What a writer leaves when writes fail on the way: the end cut off, a piece lost
+  // before the cross-reference table, nothing but zeros.
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool complete;
+  } cases[] = {
+      {"whole", pdf, true},
+      {"whole, blank lines after", pdf + "\r\n\n", true},
+      {"without the last line break", pdf.left(pdf.size() - 1), true},
+      {"%%EOF cut", pdf.left(pdf.size() - 4), false},
+      {"trailer cut", pdf.left(xref + 50), false},
+      {"half", pdf.left(pdf.size() / 2), false},
+      {"a piece lost", pdf.left(500) + pdf.mid(600), false},
+      {"zeros", QByteArray(pdf.size(), '\0'), false},
+      {"empty", QByteArray(), false},
+  };
+  for (const auto& c : cases) {
+    const QString cut = dir.filePath(QStringLiteral("cut.pdf"));
+    QFile out(cut);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(c.bytes);
+    out.close();
+    QVERIFY2(PdfFileComplete(cut.toStdString()) == c.complete, c.what);
+  }
+  // The file that is not there.
+  QVERIFY(!PdfFileComplete(dir.filePath(QStringLiteral("none.pdf")).toStdString()));
 }
 
 QTEST_MAIN(ReportTest)
