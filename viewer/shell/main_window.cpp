@@ -637,6 +637,8 @@ void TFM::PageControlChange() {
   if (index == kPageTrace && frameTrace_->RowCount() > 0) {
     frameTrace_->Tree()->setFocus();
   }
+  // A graph page takes the keys as soon as it is shown.
+  if (page.Graph && session) graphs_->View(*page.Graph)->setFocus();
 }
 
 void TFM::ToggleTrace() {
@@ -816,6 +818,11 @@ bool TFM::SaveScreenshots(const QString& folder) {
     shot(QStringLiteral("graphs_") + QString::fromLatin1(g.Name));
     if (bars) bars->setChecked(false);
     if (power) power->setChecked(false);
+    // The tracker reading every chart, the moment under the axis, the read-out below.
+    if (view->TrackAt(0.6)) {
+      shot(QStringLiteral("graphs_") + QString::fromLatin1(g.Name) + QStringLiteral("_tracker"));
+    }
+    view->TrackAt(std::nullopt);
   }
   // The custom graph of the archive page at Debug 0 and 1.
   if (graphs::PageShown(engine_.ctx, kPageGraphArchive)) {

@@ -554,7 +554,8 @@ void ShellTest::JournalSearchFiltersStepsAndClears() {
     for (int row = 0; row < total; ++row) {
       expected += ShownTexts(m, row).contains(c.typed, Qt::CaseInsensitive);
     }
-    QTRY_COMPARE(f.FoundLabel()->text(), QStringLiteral("Найдено: %1").arg(expected));
+    QTRY_COMPARE(f.FoundLabel()->text(), expected == 0 ? QStringLiteral("Не найдено")
+                                                       : QStringLiteral("1 из %1").arg(expected));
     QCOMPARE(expected > 0, c.some);
     QVERIFY(expected < total);
     QCOMPARE(m.RowCount(), expected);
@@ -563,14 +564,18 @@ void ShellTest::JournalSearchFiltersStepsAndClears() {
                qPrintable(ShownTexts(m, row)));
     }
     if (expected > 1) {
+      // The label says which match is current while F3 steps.
       QCOMPARE(f.FocusedRow(), 0);
       QTest::keyClick(f.SearchField(), Qt::Key_F3);
       QCOMPARE(f.FocusedRow(), 1);
+      QCOMPARE(f.FoundLabel()->text(), QStringLiteral("2 из %1").arg(expected));
       QTest::keyClick(f.SearchField(), Qt::Key_F3, Qt::ShiftModifier);
       QTest::keyClick(f.SearchField(), Qt::Key_F3, Qt::ShiftModifier);
       QCOMPARE(f.FocusedRow(), expected - 1);  // round the top to the last match
+      QCOMPARE(f.FoundLabel()->text(), QStringLiteral("%1 из %1").arg(expected));
       QTest::keyClick(f.Tree(), Qt::Key_F3);
       QCOMPARE(f.FocusedRow(), 0);
+      QCOMPARE(f.FoundLabel()->text(), QStringLiteral("1 из %1").arg(expected));
     }
     QTest::keyClick(f.SearchField(), Qt::Key_Escape);
     QVERIFY(f.SearchField()->text().isEmpty());
@@ -585,7 +590,8 @@ void ShellTest::JournalSearchFiltersStepsAndClears() {
   f.SetMode(TJournalMode::kEvents);
   QVERIFY(m.RowCount() > 0);
   QVERIFY(m.RowCount() <= all);
-  QCOMPARE(f.FoundLabel()->text(), QStringLiteral("Найдено: %1").arg(m.RowCount()));
+  QCOMPARE(f.FoundLabel()->text(),
+           QStringLiteral("%1 из %2").arg(f.FocusedRow() + 1).arg(m.RowCount()));
   QVERIFY(ShownTexts(m, m.RowCount() - 1).contains(QStringLiteral("пуск"), Qt::CaseInsensitive));
 }
 
@@ -1342,7 +1348,8 @@ void ShellTest::ScreenshotModeOpensALargeSessionOnce() {
   QVERIFY(run.waitForFinished(60000));
   QCOMPARE(run.exitStatus(), QProcess::NormalExit);
   QCOMPARE(run.exitCode(), 0);
-  for (const char* page : {"journal_all", "journal_events", "journal_stops", "setups", "trace"}) {
+  for (const char* page : {"journal_all", "journal_events", "journal_stops", "setups", "trace",
+                           "graphs_common", "graphs_common_tracker"}) {
     QVERIFY2(QImage(shots + "/" + page + ".png").width() > 0, page);
   }
   QDir logs(folder.QPath() + "/Logs");
