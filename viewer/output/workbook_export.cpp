@@ -1,9 +1,12 @@
 #include "output/workbook_export.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "output/regional_number.h"
 #include "output/workbook_writer.h"
+#include "session/date_time.h"
 #include "session/delphi_text.h"
 
 namespace kalmet {
@@ -12,6 +15,7 @@ namespace {
 // Rows 1 and 2: bold on grey, thin lines round every cell.
 const TCellStyle kHeaderStyle{.bold = true, .fill = kPaletteGrey, .border = true};
 const TCellStyle kPlain{};
+const TCellStyle kDateTime{.dateTime = true};
 
 // Value lines are indented by seven blanks, as the tree draws them.
 constexpr const char* kValueIndent = "       ";
@@ -48,6 +52,39 @@ void ValueCell(TWorkbookWriter& w, int row, int column, const std::string& text,
   } else {
     w.Text(row, column, text, style);
   }
+}
+
+// The days since 1899-12-30 of a "dd.mm.yyyy hh:nn:ss" text, when it is one and the
+// spreadsheet can show it as a date (from 1900-03-01 on, where its day count and ours agree).
+std::optional<double> DateTimeCellValue(std::string_view text) {
+  if (text.size() != 19 || text[2] != '.' || text[5] != '.' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':') {
+    return std::nullopt;
+  }
+  const auto field = [&text](size_t at, size_t len, int& out) {
+    out = 0;
+    for (size_t i = at; i < at + len; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      out = out * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  int d, m, y, h, n, sec;
+  TDateTime date = 0, time = 0;
+  if (!field(0, 2, d) || !field(3, 2, m) || !field(6, 4, y) || !field(11, 2, h) ||
+      !field(14, 2, n) || !field(17, 2, sec) || !TryEncodeDate(y, m, d, date) ||
+      !TryEncodeTime(h, n, sec, 0, time) || date < EncodeDate(1900, 3, 1)) {
+    return std::nullopt;
+  }
+  return date + time;
+}
+
+// The time column: a date cell that shows the text, or the text when it is no such time.
+bool TimeCell(TWorkbookWriter& w, int row, int column, const std::string& text) {
+  if (const std::optional<double> days = DateTimeCellValue(text)) {
+    return w.Date(row, column, *days, kDateTime, text);
+  }
+  return w.Text(row, column, text, kPlain);
 }
 
 // While the workbook is written at the end: all rows done, the file under way.
@@ -110,7 +147,7 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
       const TRowColors colors = EventRowColors(record->Color);
       // The merged range shows its first cell: the font colour and the interior there.
       const TCellStyle style{.font = colors.font, .fill = colors.fill};
-      fits = w.Text(r, 1, sheet.Cell(i, 0), kPlain) && w.Merge(r, 2, n, record->Name, style);
+      fits = TimeCell(w, r, 1, sheet.Cell(i, 0)) && w.Merge(r, 2, n, record->Name, style);
       for (int k = 0; fits && k < sheet.ChildCount(i); ++k) {
         ++r;
         fits = w.Merge(r, 2, n, kValueIndent + sheet.ChildText(i, k), style);
@@ -121,7 +158,7 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
         if (!sheet.ColumnVisible(c)) continue;
         const std::string text = sheet.Cell(i, c);
         if (c == 0) {
-          fits = w.Text(r, column, text, kPlain);
+          fits = TimeCell(w, r, column, text);
         } else {
           ValueCell(w, r, column, text, kPlain);
         }

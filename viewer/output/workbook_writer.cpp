@@ -152,6 +152,7 @@ lxw_format* TWorkbookWriter::Format(const TCellStyle& style) {
     format_set_bg_color(f, PaletteRgb(style.fill));
   }
   if (style.border) format_set_border(f, LXW_BORDER_THIN);
+  if (style.dateTime) format_set_num_format(f, "dd.mm.yyyy hh:mm:ss");
   formats_.emplace(style, f);
   return f;
 }
@@ -189,6 +190,14 @@ bool TWorkbookWriter::Number(int row, int column, double value, const TCellStyle
   } else {
     widths_.Fit(column - 1, shown, style.bold);
   }
+  return true;
+}
+
+bool TWorkbookWriter::Date(int row, int column, double days, const TCellStyle& style,
+                           std::string_view shown) {
+  if (row < 1 || static_cast<uint32_t>(row) > kMaxRows) return false;
+  Check(worksheet_write_number(sheet_, row - 1, column - 1, days, Format(style)), "Ячейка");
+  widths_.Fit(column - 1, shown, style.bold);
   return true;
 }
 

@@ -42,8 +42,9 @@ struct TCellStyle {
   int fill = kPaletteNone;  // palette index of the interior, 0: none
   bool border = false;      // thin lines on every side
   THorizontal align = THorizontal::kGeneral;
+  bool dateTime = false;  // the number format "dd.mm.yyyy hh:mm:ss"
 
-  auto Tie() const { return std::tie(bold, font, fill, border, align); }
+  auto Tie() const { return std::tie(bold, font, fill, border, align, dateTime); }
   bool operator<(const TCellStyle& o) const { return Tie() < o.Tie(); }
 };
 
@@ -72,6 +73,9 @@ class TWorkbookWriter {
   // cell shows); empty: the number as the "General" format shows it.
   bool Number(int row, int column, double value, const TCellStyle& style,
               std::string_view shown = {});
+  // A date cell (days since 1899-12-30, as the spreadsheet counts them from 1900-03-01)
+  // in the style's number format; `shown` sizes the column.
+  bool Date(int row, int column, double days, const TCellStyle& style, std::string_view shown);
   bool Blank(int row, int column, const TCellStyle& style);
   // Merges columns first..last of a row and writes the text into it. The text does not
   // widen the columns (auto-fit passes over merged cells, as a spreadsheet's does).

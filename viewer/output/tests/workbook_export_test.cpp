@@ -88,7 +88,7 @@ struct TCell {
   std::string text;  // the text, or the number as printed
   double number = NAN;
   bool bold = false;
-  std::string font, fill, border, halign, valign;
+  std::string font, fill, border, halign, valign, numFormat;
 };
 
 struct TBook {
@@ -170,6 +170,7 @@ TBook ReadBook(const fs::path& file) {
       c.border = f[7].substr(2);
       c.halign = f[8].substr(2);
       c.valign = f[9].substr(2);
+      if (f.size() > 10) c.numFormat = f[10].substr(2);
       book.cells[f[1]] = c;
     } else if (f.size() >= 2) {
       book.facts[f[0]] = f[1];
@@ -255,6 +256,7 @@ TEST_F(WorkbookExportTest, JournalCellsMergesColoursAndPanes) {
   j.Event("15.06.2019 04:45:00", "Сеть", 0x00FFFF);            // yellow on grey
   j.Event("15.06.2019 04:40:00", "Питание", 0x008000);         // green
   j.Event("15.06.2019 04:35:00", "Прочее событие", 0x123456);  // any other: blue
+  j.Event("31.02.2019 04:30:00", "Время не читается", 0);      // no such day: kept as text
   const fs::path file = dir / "journal.xlsx";
   const TExportResult result = TWorkbookExport::Journal(j, names, file.string());
   EXPECT_FALSE(result.cut);
@@ -289,8 +291,12 @@ TEST_F(WorkbookExportTest, JournalCellsMergesColoursAndPanes) {
 
   // The row without a record takes no row: the event starts at row 3, its three value
   // lines follow, each merged over columns 2 to 20 (the hidden column counts).
+  // Times are date cells that show what the view shows; a text that is no time stays text.
   EXPECT_EQ(b.At("A3").text, "15.06.2019 05:00:00");
-  EXPECT_EQ(b.At("A3").type, "s");
+  EXPECT_EQ(b.At("A3").type, "d");
+  EXPECT_EQ(b.At("A3").numFormat, "dd.mm.yyyy hh:mm:ss");
+  EXPECT_EQ(b.At("A12").text, "31.02.2019 04:30:00");
+  EXPECT_EQ(b.At("A12").type, "s");
   EXPECT_EQ(b.At("B3").text, "Останов по перегрузу");
   EXPECT_EQ(b.At("B3").font, "FF0000");
   EXPECT_EQ(b.At("B3").fill, "-");
@@ -298,13 +304,13 @@ TEST_F(WorkbookExportTest, JournalCellsMergesColoursAndPanes) {
   EXPECT_EQ(b.At("B6").text, "       Версия 1.2.3");
   EXPECT_EQ(b.At("B6").font, "FF0000");
   EXPECT_FALSE(b.Has("A4") && !b.At("A4").text.empty());
-  const std::vector<std::string> merges = {"B3:T3", "B4:T4", "B5:T5",   "B6:T6",
-                                           "B8:T8", "B9:T9", "B10:T10", "B11:T11"};
+  const std::vector<std::string> merges = {"B3:T3", "B4:T4",   "B5:T5",   "B6:T6",  "B8:T8",
+                                           "B9:T9", "B10:T10", "B11:T11", "B12:T12"};
   EXPECT_EQ(b.merges, merges);
 
-  // The sample: time as text, numbers where they read as such, every other text kept.
+  // The sample: time as a date, numbers where they read as such, every other text kept.
   EXPECT_EQ(b.At("A7").text, "15.06.2019 04:55:00");
-  EXPECT_EQ(b.At("A7").type, "s");
+  EXPECT_EQ(b.At("A7").type, "d");
   EXPECT_EQ(b.At("B7").type, "n");
   EXPECT_DOUBLE_EQ(b.At("B7").number, 12.5);
   EXPECT_EQ(b.At("C7").text, "-");
