@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <set>
 
+#include "chart_view.h"
 #include "frame_journal.h"
 #include "graph_page_controller.h"
 #include "graph_sheet.h"
@@ -60,6 +62,23 @@ class TOwningDocument : public output::TPrintDocument {
   std::unique_ptr<Sheet> sheet_;
   Document document_;
 };
+
+// The legend of a chart as printed: its data series shown that hold points, titled as the
+// page titles them.
+std::vector<output::TLegendLine> LegendOf(QCustomPlot* plot) {
+  std::vector<output::TLegendLine> lines;
+  const auto* chart = qobject_cast<graphs::TChartView*>(plot);
+  if (!chart) return lines;
+  const auto& series = chart->Chart().Series;
+  for (size_t k = 0; k < series.size(); ++k) {
+    const graphs::TSeries& s = series[k];
+    if (s.Role != graphs::TSeriesRole::Data || !s.Active || s.Points.empty()) continue;
+    const QString title = QString::fromStdString(s.Title).trimmed();
+    if (title.isEmpty()) continue;
+    lines.push_back({title, QColor::fromRgb(s.Color), s.Dashed});
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -170,6 +189,12 @@ void TOutputActions::ExportExcel() {
              .arg(QDir::toNativeSeparators(file)),
          QStringLiteral("в Excel"));
   }
+}
+
+output::TSheetFooter TOutputActions::Footer() const {
+  return {QFileInfo(Q(window_.Engine().sessionFile)).fileName(),
+          QStringLiteral("Напечатано: ") +
+              QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"))};
 }
 
 void TOutputActions::SavedStatus(const QString& file) {
@@ -289,18 +314,28 @@ std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool 
         }
         return nullptr;
       }
-      return std::make_unique<output::TGraphSheet>(
+      std::vector<std::vector<output::TLegendLine>> legends;
+      for (QCustomPlot* chart : charts) legends.push_back(LegendOf(chart));
+      auto sheet = std::make_unique<output::TGraphSheet>(
           std::move(charts),
           output::TGraphSheet::HeaderText(graphs::PageInfo(static_cast<TPage>(page)).PrintTitle,
                                           ctx.sStartGraphTime, ctx.sFieldName, ctx.sClusterName,
                                           ctx.sWellName));
+      sheet->SetLegends(std::move(legends));
+      sheet->SetFooter(Footer());
+      return sheet;
     }
     case kPagePie: {
       TPieChart* chart = window_.Pie() ? window_.Pie()->Chart() : nullptr;
       if (!chart) return nullptr;
-      return std::make_unique<output::TPaintedSheet>(
+      // The same header as the graph sheets, under the page's title.
+      auto sheet = std::make_unique<output::TPaintedSheet>(
           QSizeF(chart->size()),
-          [chart](QPainter& painter, const QRectF& rect) { chart->Paint(painter, rect); });
+          [chart](QPainter& painter, const QRectF& rect) { chart->Paint(painter, rect); },
+          output::TGraphSheet::HeaderText(graphs::PageInfo(kPagePie).Document + std::string("  "),
+                                          "", ctx.sFieldName, ctx.sClusterName, ctx.sWellName));
+      sheet->SetFooter(Footer());
+      return sheet;
     }
     default:
       return nullptr;
@@ -355,7 +390,7 @@ void TOutputActions::Print() {
   preview_ = nullptr;
 }
 
-QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file, int copies) {
+QString TOutputActions::PrintPageToFile(const QString& page, const QString& file, int copies) {
   int index = -1;
   int setupPage = 0;
   // The pages the command line names, as the page table names them; the setup pages by
@@ -410,7 +445,12 @@ QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file,
   std::unique_ptr<output::TPrintDocument> document = Document(index, false, &why);
   if (!document) return why;
   QString error;
-  output::PrintDocumentToPdf(*document, file, copies, &error);
+  const std::optional<output::TSheetFormat> format = output::SheetFormatOf(file);
+  if (format && *format != output::TSheetFormat::kPdf) {
+    output::PrintDocumentToPicture(*document, file, *format, &error);
+  } else {
+    output::PrintDocumentToPdf(*document, file, copies, &error);
+  }
   return error;
 }
 

@@ -15,6 +15,7 @@
 class QCustomPlot;
 
 namespace kalmet::output {
+struct TSheetFooter;
 class TPrintDocument;
 class TPrintPreview;
 }  // namespace kalmet::output
@@ -34,9 +35,10 @@ class TOutputActions : public QObject {
   void ExportExcel();
   void Print();
   // Shows the page named as the command line names it (journal, five, archive, hour,
-  // pie, start, setups:N, common) and prints it as "Печать" does, into a PDF file. Empty,
-  // or the reason it could not (also a page the session does not show).
-  QString PrintPageToPdf(const QString& page, const QString& file, int copies);
+  // pie, start, setups:N, common) and prints it as "Печать" does into a file in the format
+  // of its extension: PDF, or PNG or SVG (a graph page or the pie, checked by the caller).
+  // Empty, or the reason it could not (also a page the session does not show).
+  QString PrintPageToFile(const QString& page, const QString& file, int copies);
 
   // What a document of the active page is named: the well and the page (a setup page with
   // its title), as the print preview is titled.
@@ -64,6 +66,8 @@ class TOutputActions : public QObject {
   std::vector<int> SetupSelection() const;
   std::vector<QCustomPlot*> ShownCharts(int page) const;
   bool HasSelection(int page) const;
+  // The footer of printed sheets: the session file and the time of printing.
+  output::TSheetFooter Footer() const;
   // "Сохранено: <file>" in the status panel.
   void SavedStatus(const QString& file);
 

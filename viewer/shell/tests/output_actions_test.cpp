@@ -67,15 +67,19 @@ struct Window {
   }
 };
 
-// The first sheet's cells of a workbook as "A1=text" lines (openpyxl).
+// The first sheet's cells of a workbook as "A1=text" lines (openpyxl), dates as the sheet
+// shows them ("dd.mm.yyyy hh:mm:ss").
 QStringList Cells(const QString& file, const QString& cells) {
   QProcess p;
   p.start(QStringLiteral(KALMET_OPENPYXL_PYTHON),
           {QStringLiteral("-c"),
-           QStringLiteral("import sys, openpyxl\n"
+           QStringLiteral("import datetime, sys, openpyxl\n"
                           "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                           "for ref in sys.argv[2].split(','):\n"
-                          "    print(ref + '=' + str(ws[ref].value))\n"),
+                          "    v = ws[ref].value\n"
+                          "    if isinstance(v, datetime.datetime):\n"
+                          "        v = v.strftime('%d.%m.%Y %H:%M:%S')\n"
+                          "    print(ref + '=' + str(v))\n"),
            file, cells});
   p.waitForFinished(30000);
   return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -412,7 +416,7 @@ void OutputActionsTest::PrintHeadersCarryTheStartTime() {
     }
     for (const QString& page : pages) {
       const QString pdf = t.folder.FilePath(QStringLiteral("header.pdf"));
-      const QString error = t.w->Output()->PrintPageToPdf(page, pdf, 1);
+      const QString error = t.w->Output()->PrintPageToFile(page, pdf, 1);
       QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3").arg(sample, page, error)));
       QProcess text;
       text.start(QStringLiteral("pdftotext"),
@@ -444,7 +448,7 @@ void OutputActionsTest::MeasurementChartPrints() {
   t.w->OpenSession(QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.Z5K"));
   QCOMPARE(t.boxes, QStringList());
   const QString pdf = t.folder.FilePath(QStringLiteral("common.pdf"));
-  QCOMPARE(t.w->Output()->PrintPageToPdf(QStringLiteral("common"), pdf, 1), QString());
+  QCOMPARE(t.w->Output()->PrintPageToFile(QStringLiteral("common"), pdf, 1), QString());
   QProcess text;
   text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
   QVERIFY(text.waitForFinished(60000));
@@ -455,7 +459,7 @@ void OutputActionsTest::MeasurementChartPrints() {
            qPrintable(printed.left(300)));
   // The archive page, whose caption the measurement chart carries, is not shown.
   const QString refused =
-      t.w->Output()->PrintPageToPdf(QStringLiteral("archive"), pdf + QStringLiteral("2"), 1);
+      t.w->Output()->PrintPageToFile(QStringLiteral("archive"), pdf + QStringLiteral("2"), 1);
   QVERIFY2(refused.contains(QStringLiteral("не показывается")) &&
                refused.contains(QStringLiteral("archive")),
            qPrintable(refused));
