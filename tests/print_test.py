@@ -114,7 +114,7 @@ def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
 
-    # The journal: A3 landscape, the header on every page, the titles once.
+    # The journal: A3 landscape, the header, the titles and the page number on every page.
     pdf = printed("journal", "ksu-v1-pump.Z5K")
     if pdf:
         pages, w, h = info(pdf)
@@ -122,6 +122,9 @@ def main():
         t = text(pdf)
         check(t.count("Журнал событий") == pages, "journal: header on every page")
         check(t.count("Скважина: Скважина 281") == pages, "journal: well on every page")
+        check(t.count("Время") == pages, "journal: column titles on every page")
+        check(all(f"стр. {n} из {pages}" in t for n in range(1, pages + 1)),
+              "journal: page numbers")
         check("Uab" in t and "Виб.Z" in t and "Прямое" in t, "journal: titles and values")
         check("Изменение параметра с компьютера" in t, "journal: events")
         two = printed("journal", "ksu-v1-pump.Z5K", "--copies", "2")

@@ -57,6 +57,7 @@ class TOwningDocument : public output::TPrintDocument {
   QPageLayout Layout() const override { return document_.Layout(); }
   int PageCount() const override { return document_.PageCount(); }
   void PaintPage(QPainter& painter, int page) override { document_.PaintPage(painter, page); }
+  Document& Inner() { return document_; }
 
  private:
   std::unique_ptr<Sheet> sheet_;
@@ -285,8 +286,10 @@ std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool 
       const int count = sheet->RowCount();
       auto [first, last] = selection ? JournalSelection() : std::pair{0, count - 1};
       if (!selection && count == 0) first = last = -1;
-      return std::make_unique<TOwningDocument<output::TJournalReport, TJournalRowsSheet>>(
+      auto report = std::make_unique<TOwningDocument<output::TJournalReport, TJournalRowsSheet>>(
           std::move(sheet), header, first, last);
+      report->Inner().SetFooter(Footer());
+      return report;
     }
     case kPageSetups: {
       const int slot = window_.Setups()->currentIndex();

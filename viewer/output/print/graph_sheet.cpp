@@ -172,26 +172,6 @@ double DrawHeader(QPainter& p, const std::string& header, double width) {
 
 }  // namespace
 
-double FooterHeight() {
-  return QFontMetricsF(SmallFont()).height();
-}
-
-double DrawFooter(QPainter& p, const TSheetFooter& footer, double width, double height, int page,
-                  int pageCount) {
-  p.save();
-  p.setPen(Qt::black);
-  p.setFont(SmallFont());
-  const QFontMetricsF fm(p.font());
-  const double baseline = height - fm.descent();
-  const QString number = QStringLiteral("стр. %1 из %2").arg(page).arg(pageCount);
-  p.drawText(QPointF(0, baseline), footer.file);
-  p.drawText(QPointF(std::floor((width - fm.horizontalAdvance(footer.printed)) / 2), baseline),
-             footer.printed);
-  p.drawText(QPointF(width - fm.horizontalAdvance(number), baseline), number);
-  p.restore();
-  return fm.height();
-}
-
 std::string TGraphSheet::HeaderText(const std::string& title, const std::string& startTime,
                                     const std::string& field, const std::string& cluster,
                                     const std::string& well) {

@@ -27,21 +27,6 @@ struct TLegendLine {
   bool dashed = false;
 };
 
-// What the bottom line of a printed sheet says: the session file's name and when it was
-// printed; the page numbers are added per page.
-struct TSheetFooter {
-  QString file;
-  QString printed;
-};
-
-// Draws the footer line across `width` at the bottom of a printable area `height` high:
-// the file at the left, the print date in the middle, "стр. N из M" at the right (N and M
-// from 1). Returns the height it takes.
-double DrawFooter(QPainter& painter, const TSheetFooter& footer, double width, double height,
-                  int page, int pageCount);
-// The height DrawFooter takes.
-double FooterHeight();
-
 class TGraphSheet : public TPrintDocument {
  public:
   // charts: the page's visible charts, top to bottom; header: the page's title, the

@@ -47,6 +47,36 @@ QCPPainter* ChartPainterOf(QPainter& p) {
                                                             : nullptr;
 }
 
+namespace {
+// Arial 7.5 (10 pixels at 96 an inch).
+QFont FooterFont() {
+  QFont f(QStringLiteral("Arial"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(10);
+  return f;
+}
+}  // namespace
+
+double FooterHeight() {
+  return QFontMetricsF(FooterFont()).height();
+}
+
+double DrawFooter(QPainter& p, const TSheetFooter& footer, double width, double height, int page,
+                  int pageCount) {
+  p.save();
+  p.setPen(Qt::black);
+  p.setFont(FooterFont());
+  const QFontMetricsF fm(p.font());
+  const double baseline = height - fm.descent();
+  const QString number = QStringLiteral("стр. %1 из %2").arg(page).arg(pageCount);
+  p.drawText(QPointF(0, baseline), footer.file);
+  p.drawText(QPointF(std::floor((width - fm.horizontalAdvance(footer.printed)) / 2), baseline),
+             footer.printed);
+  p.drawText(QPointF(width - fm.horizontalAdvance(number), baseline), number);
+  p.restore();
+  return fm.height();
+}
+
 QSizeF TPrintDocument::PrintableSize() const {
   const QRectF mm = Layout().paintRect(QPageLayout::Millimeter);
   return {mm.width() / 25.4 * kDesignDpi, mm.height() / 25.4 * kDesignDpi};

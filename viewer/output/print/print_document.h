@@ -40,6 +40,21 @@ class TDocumentPainter;
 // The QCustomPlot painter behind p when p is a TDocumentPainter; null otherwise.
 QCPPainter* ChartPainterOf(QPainter& p);
 
+// What the bottom line of a printed sheet says: the session file's name and when it was
+// printed; the page numbers are added per page.
+struct TSheetFooter {
+  QString file;
+  QString printed;
+};
+
+// Draws the footer line across `width` at the bottom of a printable area `height` high:
+// the file at the left, the print date in the middle, "стр. N из M" at the right (N and M
+// from 1). Returns the height it takes.
+double DrawFooter(QPainter& painter, const TSheetFooter& footer, double width, double height,
+                  int page, int pageCount);
+// The height DrawFooter takes.
+double FooterHeight();
+
 // Design units: 96 a inch.
 inline constexpr double kDesignDpi = 96;
 
