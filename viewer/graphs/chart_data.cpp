@@ -98,6 +98,41 @@ double TXTimeMap::TimeOf(double x) const {
   return it->second;
 }
 
+std::vector<TChartTable> ChartTables(const TPageModel& model,
+                                     const TChartDataSelection& selection) {
+  std::vector<TChartTable> tables;
+  if (!model.Applies) return tables;
+  for (size_t c = 0; c < model.Charts.size(); ++c) {
+    const TChart& chart = model.Charts[c];
+    std::vector<const TSeries*> taken;
+    for (size_t k = 0; k < chart.Series.size(); ++k) {
+      if (selection.Accepts(c, k, chart.Series[k])) taken.push_back(&chart.Series[k]);
+    }
+    if (taken.empty()) continue;
+    TChartTable table;
+    table.Name = ChartShortName(chart.Name, model.Page);
+    for (const TSeries* s : taken) {
+      table.Series.push_back(s->Title);
+      for (const TPoint& p : s->Points) {
+        if (p.X >= selection.XFrom && p.X <= selection.XTo) table.X.push_back(p.X);
+      }
+    }
+    std::sort(table.X.begin(), table.X.end());
+    table.X.erase(std::unique(table.X.begin(), table.X.end()), table.X.end());
+    table.Values.assign(table.X.size(), std::vector<double>(taken.size(), std::nan("")));
+    for (size_t k = 0; k < taken.size(); ++k) {
+      for (const TPoint& p : taken[k]->Points) {
+        if (p.IsGap() || p.X < selection.XFrom || p.X > selection.XTo) continue;
+        const size_t row =
+            size_t(std::lower_bound(table.X.begin(), table.X.end(), p.X) - table.X.begin());
+        if (std::isnan(table.Values[row][k])) table.Values[row][k] = p.Y;
+      }
+    }
+    tables.push_back(std::move(table));
+  }
+  return tables;
+}
+
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";

@@ -67,6 +67,18 @@ struct TChartDataSelection {
 void WriteChartCsv(const TPageModel& model, const TXTimeMap& times,
                    const TChartDataSelection& selection, std::ostream& out);
 
+// The selection of one chart as a table: a row per X (ascending) at which a taken series
+// has a point in range, a column per taken series; a cell holds the series' value there
+// (of several points at one X, the first that is not a gap), NaN when it has none. Charts
+// without a taken series are left out.
+struct TChartTable {
+  std::string Name;                         // as the CLI names the chart
+  std::vector<std::string> Series;          // the series' titles, as the page shows them
+  std::vector<double> X;                    // ascending
+  std::vector<std::vector<double>> Values;  // [row][series]
+};
+std::vector<TChartTable> ChartTables(const TPageModel& model, const TChartDataSelection& selection);
+
 // One cell of CSV text, quoted when it must be.
 std::string CsvField(const std::string& text);
 

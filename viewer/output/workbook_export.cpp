@@ -1,6 +1,7 @@
 #include "output/workbook_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -176,6 +177,57 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
   w.AutoFit();
   w.Close(Waiting(progress, total));
   result.rows = std::min<int>(r - 1, static_cast<int>(TWorkbookWriter::kMaxRows));
+  return result;
+}
+
+TExportResult TWorkbookExport::ChartData(const std::vector<graphs::TChartTable>& tables,
+                                         const graphs::TXTimeMap& times, graphs::TXKind kind,
+                                         const std::string& fileName, const TProgress& progress) {
+  TWorkbookWriter w(fileName, tables.empty() ? std::string("Лист1") : tables[0].Name);
+  TExportResult result;
+  int total = 0;
+  for (const graphs::TChartTable& t : tables) total += static_cast<int>(t.X.size());
+  const bool seconds = kind == graphs::TXKind::Seconds;
+  int done = 0;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const graphs::TChartTable& t = tables[i];
+    if (i > 0) w.AddSheet(t.Name);
+    w.FreezePanes(1, 1);
+    std::vector<std::pair<int, std::string>> header{{1, seconds ? "Время, с" : "Время"}};
+    for (size_t k = 0; k < t.Series.size(); ++k) {
+      header.emplace_back(static_cast<int>(k) + 2, std::string(Trim(t.Series[k])));
+    }
+    HeaderRow(w, 1, static_cast<int>(t.Series.size()) + 1, header);
+    for (size_t r = 0; r < t.X.size(); ++r, ++done) {
+      if (progress && !progress(done, total)) throw TOutputCancelled();
+      const int row = static_cast<int>(r) + 2;
+      bool fits;
+      if (seconds) {
+        fits = w.Number(row, 1, t.X[r], kPlain);
+      } else {
+        const double moment = times.TimeOf(t.X[r]);
+        fits = std::isnan(moment) ? w.Blank(row, 1, kPlain)
+                                  : w.Date(row, 1, moment, kDateTime,
+                                           FormatDateTime("dd.mm.yyyy hh:nn:ss", moment));
+      }
+      if (!fits) {
+        result.cut = true;
+        result.warning =
+            Format("Лист книги вмещает %u строк: на листе \"%s\" записаны не все точки.",
+                   TWorkbookWriter::kMaxRows, t.Name.c_str());
+        done += static_cast<int>(t.X.size() - r);
+        break;
+      }
+      for (size_t k = 0; k < t.Series.size(); ++k) {
+        const double v = t.Values[r][k];
+        if (!std::isnan(v)) w.Number(row, static_cast<int>(k) + 2, v, kPlain);
+      }
+    }
+    w.AutoFit();
+    result.rows += static_cast<int>(t.X.size()) + 1;
+  }
+  if (progress && !progress(total, total)) throw TOutputCancelled();
+  w.Close(Waiting(progress, total));
   return result;
 }
 

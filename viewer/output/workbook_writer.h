@@ -53,13 +53,17 @@ class TWorkbookWriter {
   // The last row of a worksheet.
   static constexpr uint32_t kMaxRows = 1048576;
 
-  // Starts a workbook of one worksheet "Лист1" for fileName. Throws TExportError when
-  // the folder takes no file.
-  explicit TWorkbookWriter(std::string fileName);
+  // Starts a workbook with one worksheet (by default "Лист1") for fileName. Throws
+  // TExportError when the folder takes no file.
+  explicit TWorkbookWriter(std::string fileName, const std::string& firstSheet = "Лист1");
   // Without Close, the temporary file is removed and the chosen name left alone.
   ~TWorkbookWriter();
   TWorkbookWriter(const TWorkbookWriter&) = delete;
   TWorkbookWriter& operator=(const TWorkbookWriter&) = delete;
+
+  // Starts the next worksheet under `name` (cut to the 31 characters a sheet name holds,
+  // characters it cannot hold as "_"; names must differ); later cells go there.
+  void AddSheet(const std::string& name);
 
   void SetLandscape();
   // Freezes the rows above `rows + 1` and the columns left of `columns + 1`.

@@ -108,6 +108,27 @@ TEST_F(ChartData, SliceTimesTimePagesAndTheStartPage) {
   EXPECT_TRUE(std::isnan(TXTimeMap(ctx, start).TimeOf(0)));
 }
 
+// A table per chart with a taken series: the Xs of its points in range, ascending, once;
+// of several points at one X the first value that is no gap.
+TEST_F(ChartData, TablesPerChartByX) {
+  Sample(5, 10, 380);
+  Sample(9, 20, NAN);
+  Sample(11, 30, 381);
+  Event(7, 15, 3);  // power off at 7: the level, then a gap
+  ctx.slGraph.Sort();
+  const TPageModel m = FillGraphPage(ctx, dicts, TGraphPage::Archive, {});
+  TChartDataSelection selection;
+  selection.Takes = [](size_t c, size_t k) { return c == 0 && k < 2; };
+  selection.XTo = 10;
+  const std::vector<TChartTable> tables = ChartTables(m, selection);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].Name, "U");
+  EXPECT_EQ(tables[0].Series, (std::vector<std::string>{"Uab", "Ubc"}));
+  EXPECT_EQ(tables[0].X, (std::vector<double>{5, 7, 9}));
+  EXPECT_EQ(tables[0].Values[1][0], 380);
+  EXPECT_TRUE(std::isnan(tables[0].Values[2][0]));
+}
+
 TEST(ChartDataText, NamesAndFields) {
   EXPECT_EQ(ChartShortName("Chart5Cos", TGraphPage::Five), "Cos");
   EXPECT_EQ(ChartShortName("ChartCommon", TGraphPage::Common), "Common");

@@ -13,6 +13,8 @@
 
 #include "output/regional_number.h"
 #include "output/workbook_writer.h"
+#include "session/date_time.h"
+#include "session/session_context.h"
 
 namespace kalmet {
 namespace {
@@ -401,6 +403,38 @@ TEST_F(WorkbookExportTest, GridHeadingsValuesAndWidth) {
   fitted.Fit(0, b.At("A1").text, true);
   fitted.Fit(0, longName, false);
   EXPECT_NEAR(b.widths.at("A"), fitted.Width(0) + 20, 1);
+}
+
+// Chart data: a sheet per chart named after it, the moment as a date cell, values as
+// numbers, blanks for none.
+TEST_F(WorkbookExportTest, ChartDataSheetPerChart) {
+  graphs::TChartTable u{"U", {"Uab", "Ubc"}, {}, {}};
+  const double day = EncodeDate(2024, 3, 5);
+  u.X = {day, day + 1.0 / 24};
+  u.Values = {{380.5, NAN}, {381, 379}};
+  graphs::TChartTable cos{"Cos", {"Cos"}, {day}, {{0.82}}};
+  SessionContext ctx;
+  graphs::TPageModel model;
+  model.XKind = graphs::TXKind::Time;
+  model.Applies = true;
+  const fs::path file = dir / "data.xlsx";
+  const TExportResult r = TWorkbookExport::ChartData({u, cos}, graphs::TXTimeMap(ctx, model),
+                                                     graphs::TXKind::Time, file.string());
+  EXPECT_FALSE(r.cut);
+  const TBook b = ReadBook(file);
+  EXPECT_EQ(b.facts.at("sheet"), "U");
+  EXPECT_EQ(b.At("A1").text, "Время");
+  EXPECT_EQ(b.At("B1").text, "Uab");
+  EXPECT_EQ(b.At("C1").text, "Ubc");
+  EXPECT_EQ(b.At("A2").type, "d");
+  EXPECT_EQ(b.At("A2").text, "05.03.2024 00:00:00");
+  EXPECT_EQ(b.At("A2").numFormat, "dd.mm.yyyy hh:mm:ss");
+  EXPECT_EQ(b.At("A3").text, "05.03.2024 01:00:00");
+  EXPECT_DOUBLE_EQ(b.At("B2").number, 380.5);
+  EXPECT_FALSE(b.Has("C2") && !b.At("C2").text.empty());
+  EXPECT_DOUBLE_EQ(b.At("C3").number, 379);
+  EXPECT_EQ(b.facts.at("freeze"), "B2");
+  EXPECT_EQ(b.facts.at("sheets"), "U,Cos");
 }
 
 TEST_F(WorkbookExportTest, FailureLeavesTheChosenFileAlone) {

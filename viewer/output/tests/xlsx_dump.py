@@ -24,6 +24,7 @@ def main(path):
     wb = openpyxl.load_workbook(path)
     ws = wb.worksheets[0]
     out = ["sheet\t%s\t%d" % (ws.title, len(wb.worksheets)),
+           "sheets\t%s" % ",".join(w.title for w in wb.worksheets),
            "orientation\t%s" % (ws.page_setup.orientation or "-"),
            "freeze\t%s" % (ws.freeze_panes or "-")]
     for m in sorted(ws.merged_cells.ranges, key=lambda r: (r.min_row, r.min_col)):
