@@ -3,10 +3,12 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPrinter>
@@ -15,12 +17,17 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <set>
 
+#include "chart_picture.h"
 #include "chart_view.h"
 #include "frame_journal.h"
 #include "graph_page_controller.h"
+#include "graph_page_view.h"
 #include "graph_sheet.h"
+#include "graphs/chart_data.h"
 #include "journal_report.h"
 #include "main_window.h"
 #include "output/workbook_export.h"
@@ -89,6 +96,16 @@ TOutputActions::TOutputActions(TFM& window, TBox box)
     return QFileDialog::getSaveFileName(&window_, QStringLiteral("в Excel"), proposed,
                                         QStringLiteral("Книга Excel (*.xlsx)"));
   };
+  AskFileName = [this](const QString& caption, const QString& proposed, const QString& filter) {
+    return QFileDialog::getSaveFileName(&window_, caption, proposed, filter);
+  };
+  AskWidth = [this](int proposed) {
+    bool ok = false;
+    const int width = QInputDialog::getInt(&window_, QStringLiteral("Сохранить график"),
+                                           QStringLiteral("Ширина рисунка, пикселей:"), proposed,
+                                           200, 20000, 100, &ok);
+    return ok ? width : 0;
+  };
   OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
@@ -129,6 +146,10 @@ void TOutputActions::ExportExcel() {
            QStringLiteral("в Excel"));
       return;
     }
+  } else if (graphs::PageInfo(static_cast<TPage>(page)).Graph) {
+    status->clear();
+    ExportChartData(true);
+    return;
   } else if (page != kPageJournal) {
     status->clear();
     return;
@@ -455,6 +476,160 @@ QString TOutputActions::PrintPageToFile(const QString& page, const QString& file
     output::PrintDocumentToPdf(*document, file, copies, &error);
   }
   return error;
+}
+
+}  // namespace kalmet::shell
+
+namespace kalmet::shell {
+
+std::vector<QCustomPlot*> TOutputActions::PictureCharts(int page, const QString& caption) {
+  std::vector<QCustomPlot*> charts;
+  if (graphs::PageInfo(static_cast<TPage>(page)).Graph) charts = ShownCharts(page);
+  if (charts.empty()) {
+    box_(QStringLiteral("На странице \"%1\" нет графиков.")
+             .arg(window_.PageControl()->tabText(page)),
+         caption);
+  }
+  return charts;
+}
+
+void TOutputActions::SaveChart() {
+  const QString caption = QStringLiteral("Сохранить график");
+  const int page = window_.PageControl()->currentIndex();
+  QWidget* widget = window_.PageControl()->widget(page);
+  std::vector<QCustomPlot*> charts = PictureCharts(page, caption);
+  if (charts.empty()) return;
+  output::TChartPicture picture(std::move(charts), widget);
+  QString file =
+      AskFileName ? AskFileName(caption, QDir(window_.WorkDir()).filePath(DocumentName() + ".png"),
+                                QStringLiteral("Рисунок PNG (*.png);;Рисунок SVG (*.svg);;"
+                                               "Документ PDF (*.pdf)"))
+                  : QString();
+  if (file.isEmpty()) return;
+  if (!output::SheetFormatOf(file)) file += QStringLiteral(".png");
+  if (const std::string refusal =
+          TOutputFile::InputRefusal(window_.Engine().sessionFile, file.toStdString());
+      !refusal.empty()) {
+    box_(Q(refusal), caption);
+    return;
+  }
+  const int width = AskWidth ? AskWidth(2 * picture.Size().width()) : picture.Size().width();
+  if (width <= 0) return;
+  const TBusy busy(*this);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  QString error;
+  const output::TPrintOutcome outcome = picture.Save(file, width, &error);
+  QApplication::restoreOverrideCursor();
+  if (outcome != output::TPrintOutcome::kDone) {
+    WriteLog("[acSaveChart] " + error.toStdString());
+    box_(error, caption);
+    return;
+  }
+  window_.SetWorkDir(QFileInfo(file).absolutePath());
+  SavedStatus(file);
+}
+
+void TOutputActions::CopyChart() {
+  const int page = window_.PageControl()->currentIndex();
+  QWidget* widget = window_.PageControl()->widget(page);
+  std::vector<QCustomPlot*> charts = PictureCharts(page, QStringLiteral("Копировать"));
+  if (charts.empty()) return;
+  const output::TChartPicture picture(std::move(charts), widget);
+  QApplication::clipboard()->setImage(picture.Image(picture.Size().width()));
+  window_.StatusPanel()->setText(QStringLiteral("График скопирован в буфер обмена"));
+}
+
+void TOutputActions::ExportChartData(bool open) {
+  const QString caption = QStringLiteral("Экспорт данных графика");
+  const int page = window_.PageControl()->currentIndex();
+  graphs::TGraphPageView* view = window_.Graphs()->ViewAt(page);
+  if (!view) return;
+  window_.Graphs()->FinishFills();
+  if (!view->HasData()) {
+    box_(QStringLiteral("На странице \"%1\" нет данных графиков.")
+             .arg(window_.PageControl()->tabText(page)),
+         caption);
+    return;
+  }
+  // The page as it is now: the charts shown, their series toggles, the visible range.
+  // (The charts hold the series; the page's model keeps the rest.)
+  graphs::TPageModel model = view->Model();
+  model.Charts.clear();
+  for (int i = 0; i < view->ChartCount(); ++i) {
+    const graphs::TChartView* chart = view->Chart(i);
+    model.Charts.push_back(chart->Chart());
+    model.Charts.back().Shown = !chart->isHidden();
+  }
+  graphs::TChartDataSelection selection;
+  const graphs::TXRange keys = view->Window();
+  selection.XFrom = std::min(view->FromKey(keys.Min), view->FromKey(keys.Max));
+  selection.XTo = std::max(view->FromKey(keys.Min), view->FromKey(keys.Max));
+  selection.Takes = [&model](size_t c, size_t k) {
+    return model.Charts[c].Shown && model.Charts[c].Series[k].Active;
+  };
+  QString file =
+      AskFileName ? AskFileName(caption, QDir(window_.WorkDir()).filePath(DocumentName() + ".xlsx"),
+                                QStringLiteral("Книга Excel (*.xlsx);;Текст CSV (*.csv)"))
+                  : QString();
+  if (file.isEmpty()) return;
+  const bool csv = file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+  if (!csv && !file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+    file += QStringLiteral(".xlsx");
+  }
+  if (const std::string refusal =
+          TOutputFile::InputRefusal(window_.Engine().sessionFile, file.toStdString());
+      !refusal.empty()) {
+    box_(Q(refusal), caption);
+    return;
+  }
+  const TBusy busy(*this);
+  output::TProgressWindow progress(&window_, caption, QStringLiteral("Точка %1 из %2"));
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const graphs::TXTimeMap times(window_.Engine().ctx, model);
+  QString failure;
+  bool cancelled = false;
+  TExportResult result;
+  try {
+    if (csv) {
+      TOutputFile out(file.toStdString());
+      {
+        std::ofstream stream(out.TempName(), std::ios::binary | std::ios::trunc);
+        graphs::WriteChartCsv(model, times, selection, stream);
+        stream.flush();
+        if (!stream) out.Fail(out.ProbeCause());
+      }
+      out.Commit();
+    } else {
+      result = TWorkbookExport::ChartData(graphs::ChartTables(model, selection), times, model.XKind,
+                                          file.toStdString(), progress.Callback());
+    }
+  } catch (const TOutputCancelled&) {
+    cancelled = true;
+  } catch (const TExportError& e) {
+    failure = Q(e.what());
+  } catch (const std::exception& e) {
+    failure = Q(ExportFailureText(file.toStdString(), e.what()));
+  }
+  QApplication::restoreOverrideCursor();
+  window_.StatusPanel()->clear();
+  if (cancelled) {
+    window_.StatusPanel()->setText(QStringLiteral("Экспорт отменён"));
+    return;
+  }
+  if (!failure.isEmpty()) {
+    WriteLog("[acChartData] " + failure.toStdString());
+    box_(failure, caption);
+    return;
+  }
+  SavedStatus(file);
+  window_.SetWorkDir(QFileInfo(file).absolutePath());
+  if (result.cut) box_(Q(result.warning), caption);
+  if (open && !csv && OpenUrl && !OpenUrl(QUrl::fromLocalFile(file))) {
+    box_(QStringLiteral("Книга записана в файл \"%1\", но открыть её не удалось: нет "
+                        "программы для файлов .xlsx.")
+             .arg(QDir::toNativeSeparators(file)),
+         caption);
+  }
 }
 
 }  // namespace kalmet::shell

@@ -191,10 +191,7 @@ QImage RenderPage(TPrintDocument& document, int page, int width) {
   return image;
 }
 
-namespace {
-
-// Writes all of bytes into the output's temporary file; a failed write fails the output.
-void WriteBytes(const TOutputFile& out, const QByteArray& bytes) {
+void WriteOutputBytes(const TOutputFile& out, const QByteArray& bytes) {
   const int fd = ::open(out.TempName().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) out.Fail(WriteErrorCause(errno));
   qsizetype done = 0;
@@ -211,6 +208,8 @@ void WriteBytes(const TOutputFile& out, const QByteArray& bytes) {
   }
   if (::close(fd) != 0) out.Fail(WriteErrorCause(errno));
 }
+
+namespace {
 
 QByteArray SvgOf(TPrintDocument& document) {
   const QPageLayout layout = document.Layout();
@@ -252,7 +251,7 @@ TPrintOutcome PrintDocumentToPicture(TPrintDocument& document, const QString& fi
       if (!image.save(&buffer, "PNG")) out.Fail("Недостаточно памяти");
     }
     if (bytes.isEmpty()) out.Fail("Недостаточно памяти");
-    WriteBytes(out, bytes);
+    WriteOutputBytes(out, bytes);
     out.Commit();
     return TPrintOutcome::kDone;
   } catch (const TExportError& e) {

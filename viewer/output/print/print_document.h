@@ -13,10 +13,15 @@
 
 #include "output/output_progress.h"
 
+class QByteArray;
 class QPainter;
 class QPaintDevice;
 class QPrinter;
 class QCPPainter;
+
+namespace kalmet {
+class TOutputFile;
+}  // namespace kalmet
 
 namespace kalmet::output {
 
@@ -92,6 +97,10 @@ inline constexpr double kPictureDpi = 150;
 // elements. `error` names the file and the cause.
 TPrintOutcome PrintDocumentToPicture(TPrintDocument& document, const QString& file,
                                      TSheetFormat format, QString* error);
+
+// Writes all of bytes into the output's temporary file; a failed write fails the output
+// (TExportError naming the cause).
+void WriteOutputBytes(const TOutputFile& out, const QByteArray& bytes);
 
 // Whether a PDF file ends as a complete one does: its last cross-reference table where
 // "startxref" says and "%%EOF" at the end. A writer that lost bytes (a full disk) leaves a
