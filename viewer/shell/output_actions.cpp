@@ -356,8 +356,8 @@ std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool 
       auto sheet = std::make_unique<output::TPaintedSheet>(
           QSizeF(chart->size()),
           [chart](QPainter& painter, const QRectF& rect) { chart->Paint(painter, rect); },
-          output::TGraphSheet::HeaderText(graphs::PageInfo(kPagePie).Document + std::string("  "),
-                                          "", ctx.sFieldName, ctx.sClusterName, ctx.sWellName));
+          output::TGraphSheet::HeaderText(graphs::PageInfo(kPagePie).Document, "", ctx.sFieldName,
+                                          ctx.sClusterName, ctx.sWellName));
       sheet->SetFooter(Footer());
       return sheet;
     }
