@@ -6,8 +6,10 @@
 //                       journal page has been painted; then, in the open window, a jump
 //                       of the scroll bar, a mode switch, a header click and the first
 //                       show of the trace page (counters in milliseconds)
-// Each reports processor and wall time and the process's peak memory per journal event;
-// the window's run also gives its ratios to the CLI's run just before it.
+// Each reports user and system processor time, wall time, minor page faults and the
+// process's peak memory per journal event; the window's run also gives its ratios to the
+// CLI's run just before it. Every paint is real: the window is rendered into an image of
+// its size (the offscreen platform has no paint engine behind a plain repaint()).
 // The session comes from bench/run (KALMET_BENCH_SESSIONS names its folder). The window's
 // side runs in a child of this program: `window_bench --paint FILE START_NS [SHOT_FOLDER]`,
 // which bench/window also runs under xvfb-run to save screenshots.
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
@@ -76,9 +79,12 @@ double PeakResident() {
 }
 
 struct Run {
-  double wall = 0;  // seconds
-  double cpu = 0;   // seconds, user + system, all threads
-  double peak = 0;  // bytes
+  double wall = 0;    // seconds
+  double user = 0;    // seconds, all threads
+  double system = 0;  // seconds, all threads
+  double peak = 0;    // bytes
+  double faults = 0;  // minor page faults
+  double Cpu() const { return user + system; }
 };
 
 // Runs argv with standard output into a pipe; out receives what it printed.
@@ -110,8 +116,10 @@ bool Spawn(const std::vector<std::string>& args, Run* run, std::string* out) {
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return false;
   run->wall = std::chrono::duration<double>(Clock::now() - start).count();
-  run->cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  run->user = Seconds(usage.ru_utime);
+  run->system = Seconds(usage.ru_stime);
   run->peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+  run->faults = static_cast<double>(usage.ru_minflt);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -120,19 +128,25 @@ struct Figures {
   int runs = 0;
   void Add(const Run& r) {
     mean.wall += r.wall;
-    mean.cpu += r.cpu;
+    mean.user += r.user;
+    mean.system += r.system;
+    mean.faults += r.faults;
     mean.peak = std::max(mean.peak, r.peak);
     ++runs;
   }
-  double Wall() const { return runs ? mean.wall / runs : 0; }
-  double Cpu() const { return runs ? mean.cpu / runs : 0; }
+  double Mean(double sum) const { return runs ? sum / runs : 0; }
+  double Wall() const { return Mean(mean.wall); }
+  double Cpu() const { return Mean(mean.Cpu()); }
 };
 
 Figures cliFigures;
 
 void Report(benchmark::State& state, const Figures& f) {
   const double events = JournalEvents();
+  state.counters["user_ms"] = f.Mean(f.mean.user) * 1e3;
+  state.counters["sys_ms"] = f.Mean(f.mean.system) * 1e3;
   state.counters["cpu_ms"] = f.Cpu() * 1e3;
+  state.counters["minor_faults"] = f.Mean(f.mean.faults);
   state.counters["peak_MB"] = f.mean.peak / 1e6;
   if (events > 0) {
     state.counters["events"] = events;
@@ -173,8 +187,9 @@ void BM_WindowJournal(benchmark::State& state) {
     if (!Spawn({self, "--paint", file, std::to_string(startNs)}, &run, &out)) {
       return state.SkipWithError("the window's run failed");
     }
-    if (std::sscanf(out.c_str(), "painted %lf %lf %lf views %lf %lf %lf %lf", &run.wall, &run.cpu,
-                    &run.peak, &views[0], &views[1], &views[2], &views[3]) != 7) {
+    if (std::sscanf(out.c_str(), "painted %lf %lf %lf %lf %lf views %lf %lf %lf %lf", &run.wall,
+                    &run.user, &run.system, &run.peak, &run.faults, &views[0], &views[1], &views[2],
+                    &views[3]) != 9) {
       return state.SkipWithError("the window did not report its paint");
     }
     for (int i = 0; i < 4; ++i) viewSums[i] += views[i];
@@ -196,6 +211,13 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Paints the whole window into an image of its size, as the screen would get it.
+void Paint(QWidget& window) {
+  static QImage image;
+  if (image.size() != window.size()) image = QImage(window.size(), QImage::Format_RGB32);
+  window.render(&image);
+}
+
 // Saves the window as the screen shows it (a real grab under xvfb-run).
 void Shot(QWidget& window, const QString& folder, const char* name) {
   if (folder.isEmpty()) return;
@@ -209,10 +231,10 @@ void Shot(QWidget& window, const QString& folder, const char* name) {
 
 // The child: the program's window with the file, as `kalmet FILE` opens it, until the
 // journal page is on screen; then the views' own operations on the opened session.
-// Prints "painted WALL CPU PEAK" (wall from startNs, the parent's steady clock at the
-// spawn) and "views SCROLL MODES ORDER TRACE" (milliseconds: one jump of the scroll bar
-// with its paint, one mode switch, one header click, the first show of the trace page),
-// then leaves without teardown. With a folder, saves screenshots there along the way.
+// Prints "painted WALL USER SYSTEM PEAK FAULTS" (wall from startNs, the parent's steady clock at
+// the spawn) and "views SCROLL MODES ORDER TRACE" (milliseconds: one jump of the scroll bar with
+// its paint, one mode switch, one header click, the first show of the trace page), then leaves
+// without teardown. With a folder, saves screenshots there along the way.
 int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
                  const QString& shots) {
   QApplication app(argc, argv);
@@ -229,13 +251,12 @@ int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
   QTreeView* tree = journal.Tree();
   if (tree->model()->rowCount() == 0) return 1;
   QCoreApplication::processEvents();
-  tree->viewport()->repaint();
-  window.grab();
+  Paint(window);
   const double wall = static_cast<double>(Clock::now().time_since_epoch().count() - startNs) * 1e-9;
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("painted %.6f %.6f %.0f\n", wall, Seconds(usage.ru_utime) + Seconds(usage.ru_stime),
-              PeakResident());
+  std::printf("painted %.6f %.6f %.6f %.0f %ld\n", wall, Seconds(usage.ru_utime),
+              Seconds(usage.ru_stime), PeakResident(), usage.ru_minflt);
   std::fflush(stdout);
   Shot(window, shots, "journal_top");
 
@@ -246,7 +267,7 @@ int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
   for (int i = 1; i <= kJumps; ++i) {
     bar->setValue(
         static_cast<int>(static_cast<int64_t>(bar->maximum()) * ((i * 37) % kJumps) / kJumps));
-    tree->viewport()->repaint();
+    Paint(window);
   }
   const double scroll = MsSince(start) / kJumps;
   bar->setValue(bar->maximum() / 2);
@@ -255,7 +276,7 @@ int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
   start = Clock::now();
   for (TJournalMode mode : {TJournalMode::kEvents, TJournalMode::kStops, TJournalMode::kAll}) {
     journal.SetMode(mode);
-    tree->viewport()->repaint();
+    Paint(window);
   }
   const double modes = MsSince(start) / 3;
   journal.SetMode(TJournalMode::kEvents);
@@ -265,7 +286,7 @@ int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
   start = Clock::now();
   for (int i = 0; i < 2; ++i) {
     journal.ToggleOrder();
-    tree->viewport()->repaint();
+    Paint(window);
   }
   const double order = MsSince(start) / 2;
 
@@ -273,7 +294,7 @@ int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
   start = Clock::now();
   pages->setTabVisible(kalmet::kPageTrace, true);
   pages->setCurrentIndex(kalmet::kPageTrace);
-  window.FrameTrace()->Tree()->viewport()->repaint();
+  Paint(window);
   const double trace = MsSince(start);
   Shot(window, shots, "trace");
 

@@ -59,16 +59,18 @@ int32_t Journal::create(uint8_t* const* blocks, const uint16_t* lengths, uint32_
     }
     total += lengths[i];
   }
-  // The buffer of an earlier image is reused when it is large enough.
-  if (total > capacity_) {
+  // The buffer of an earlier image is reused when the new one fits and takes at least
+  // half of it; a much smaller image (an empty one after reading) frees the large block.
+  if (total > image_.size() || total < image_.size() / 2) {
     image_.reset();
-    capacity_ = 0;
-    image_.reset(new (std::nothrow) uint8_t[total]);
-    if (!image_) {
-      setError(error, kErrorNoMemory);
-      return kFailed;
+    if (total > 0) {
+      try {
+        image_ = kalmet::TBigArray<uint8_t>(total);
+      } catch (const std::bad_alloc&) {
+        setError(error, kErrorNoMemory);
+        return kFailed;
+      }
     }
-    capacity_ = total;
   }
   size_t at = 0;
   for (uint32_t i = 0; i < count; ++i) {

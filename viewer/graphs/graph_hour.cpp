@@ -21,7 +21,7 @@ constexpr int kRecords = 24;
 
 void TGraphHour::Clear() {
   count_ = 0;
-  items_.fill(THourSample{});
+  items_.clear();
 }
 
 TReadoutDay ReadoutDay(TDateTime time, int64_t lastSlotMs) {
@@ -59,9 +59,9 @@ bool TGraphHour::Parse(int quality, std::span<const uint8_t> data, TDateTime tim
       // The flag and the single must lie within the value; a record cut off is invalid.
       if (at + 5 > data.size() || data[at] == 0) continue;
       const float v = ReadSingle(data, at + 1);
-      THourSample& s = items_[size_t(count_)];
-      s.DateTime = double(currentMs_) / double(kMsPerDay);
-      s.Value = v >= 0 && v <= kUpperBound ? v : 0.0f;
+      if (items_.empty()) items_.reserve(kCapacity);
+      items_.push_back(
+          {double(currentMs_) / double(kMsPerDay), v >= 0 && v <= kUpperBound ? v : 0.0f});
       if (++count_ >= kCapacity) break;
       currentMs_ += kMsPerHour;
       if (currentMs_ - endMs_ >= 1) break;

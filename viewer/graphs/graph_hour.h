@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "session/date_time.h"
 
@@ -48,7 +49,8 @@ class TGraphHour {
   bool Parse(int quality, std::span<const uint8_t> data, TDateTime time);
 
  private:
-  std::array<THourSample, kCapacity> items_{};
+  // The samples read, growing with them (a store that gets none takes no room).
+  std::vector<THourSample> items_;
   int count_ = 0;
   int64_t currentMs_ = 0, endMs_ = 0;  // the parse window, in milliseconds since day 0
 };

@@ -40,34 +40,43 @@ void CopyCurve(std::array<float, TStartRecord::kMaxPoints>& curve, std::span<con
 void TStartGraphs::ClearStartGraphs() {
   count_ = 0;
   current_ = 0;
-  records_.fill(TStartRecord{});
+  for (auto& record : records_) record.reset();
 }
 
 void TStartGraphs::CountStartGraphs() {
   count_ = 0;
   current_ = 0;
   for (int r = 1; r <= kRecords; ++r) {
-    const TStartRecord& rec = records_[size_t(r - 1)];
+    const TStartRecord& rec = At(r);
     if (!rec.Filled()) continue;
     ++count_;
     // Only a filled record can be shown: a rejected one keeps its start time but no curves.
-    if (current_ == 0 || records_[size_t(current_ - 1)].StartTime < rec.StartTime) current_ = r;
+    if (current_ == 0 || At(current_).StartTime < rec.StartTime) current_ = r;
   }
 }
 
 TStartRecord* TStartGraphs::Writable(int r) {
-  return r >= 1 && r <= kRecords ? &records_[size_t(r - 1)] : nullptr;
+  if (r < 1 || r > kRecords) return nullptr;
+  std::unique_ptr<TStartRecord>& record = records_[size_t(r - 1)];
+  if (!record) record = std::make_unique<TStartRecord>();
+  return record.get();
+}
+
+const TStartRecord& TStartGraphs::At(int r) const {
+  static const TStartRecord kEmpty;
+  const std::unique_ptr<TStartRecord>& record = records_[size_t(r - 1)];
+  return record ? *record : kEmpty;
 }
 
 const TStartRecord* TStartGraphs::Record(int r) const {
-  return r >= 1 && r <= kRecords ? &records_[size_t(r - 1)] : nullptr;
+  return r >= 1 && r <= kRecords ? &At(r) : nullptr;
 }
 
 bool TStartGraphs::LoadStartGraph0(int curve, int quality, std::span<const uint8_t> data,
                                    TDateTime time) {
   if (NoTime(time) || quality == 0) return true;
   if (curve < 1 || curve > 6) return true;
-  TStartRecord& rec = records_[0];
+  TStartRecord& rec = *Writable(1);
   rec.StartTime = time;
   rec.Interval = 2;
   rec.PointCount = 100;
@@ -88,7 +97,7 @@ bool TStartGraphs::LoadStartGraph0(int curve, int quality, std::span<const uint8
 bool TStartGraphs::LoadStartTime1(SessionContext& ctx, int quality, std::span<const uint8_t> data,
                                   TDateTime time) {
   if (NoTime(time) || quality == 0) return true;
-  TStartRecord& rec = records_[0];
+  TStartRecord& rec = *Writable(1);
   rec.StartTime = time;
   rec.Interval = data.empty() ? 0 : data[0];
   rec.PointCount = std::min(rec.Interval * 50, TStartRecord::kMaxPoints);
@@ -102,7 +111,7 @@ bool TStartGraphs::LoadStartTime1(SessionContext& ctx, int quality, std::span<co
 bool TStartGraphs::LoadStartCurve1(int curve, int quality, std::span<const uint8_t> data,
                                    TDateTime time) {
   if (NoTime(time) || quality == 0 || curve < 1 || curve > 6) return true;
-  CopyCurve(records_[0].Curves[size_t(curve - 1)], data, 0, TStartRecord::kMaxPoints);
+  CopyCurve(Writable(1)->Curves[size_t(curve - 1)], data, 0, TStartRecord::kMaxPoints);
   return true;
 }
 
@@ -162,9 +171,9 @@ int TStartGraphs::PrevRecord() const {
   if (!cur || count_ == 0) return 0;
   int best = 0;
   for (int r = 1; r <= kRecords; ++r) {
-    const TStartRecord& rec = records_[size_t(r - 1)];
+    const TStartRecord& rec = At(r);
     if (!rec.Filled() || !(rec.StartTime < cur->StartTime)) continue;
-    if (best == 0 || records_[size_t(best - 1)].StartTime < rec.StartTime) best = r;
+    if (best == 0 || At(best).StartTime < rec.StartTime) best = r;
   }
   return best;
 }
@@ -174,9 +183,9 @@ int TStartGraphs::NextRecord() const {
   if (!cur || count_ == 0) return 0;
   int best = 0;
   for (int r = 1; r <= kRecords; ++r) {
-    const TStartRecord& rec = records_[size_t(r - 1)];
+    const TStartRecord& rec = At(r);
     if (!rec.Filled() || !(rec.StartTime > cur->StartTime)) continue;
-    if (best == 0 || rec.StartTime < records_[size_t(best - 1)].StartTime) best = r;
+    if (best == 0 || rec.StartTime < At(best).StartTime) best = r;
   }
   return best;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "session/date_time.h"
@@ -61,8 +62,11 @@ class TStartGraphs {
 
  private:
   TStartRecord* Writable(int r);
+  // Record r (1-12) as read; an empty one when nothing was written to it.
+  const TStartRecord& At(int r) const;
 
-  std::array<TStartRecord, kRecords> records_{};
+  // Made when first written: a session without start graphs takes no room for them.
+  std::array<std::unique_ptr<TStartRecord>, kRecords> records_;
   int count_ = 0;
   int current_ = 0;
 };

@@ -15,7 +15,7 @@ std::string TExData::DisplayText() const {
 
 const TExData* TExList::Object(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  return sealed_ ? sealed_ + i : &(*own_)[static_cast<size_t>(i)];
+  return sealed_ ? held_ + i : &(*own_)[static_cast<size_t>(i)];
 }
 
 std::string TExList::Key(int i) const {
@@ -24,7 +24,7 @@ std::string TExList::Key(int i) const {
 }
 
 std::span<const TExData> TExList::Values() const {
-  if (sealed_) return {sealed_, count_};
+  if (sealed_) return {held_, count_};
   if (!own_) return {};
   return {own_->data(), own_->size()};
 }
@@ -35,12 +35,18 @@ void TExList::Create() {
 
 void TExList::Add(const TExData& value) {
   present_ = true;
-  if (!own_) own_ = std::make_unique<std::vector<TExData>>();
+  if (sealed_) {
+    // Values added after sealing: the list holds its own copy again.
+    auto* values = new std::vector<TExData>(held_, held_ + count_);
+    sealed_ = false;
+    own_ = values;
+  }
+  if (!own_) own_ = new std::vector<TExData>();
   own_->push_back(value);
 }
 
 void TExList::Sort() {
-  if (!own_) return;
+  if (sealed_ || !own_) return;
   // By the key text: numeric order while the numbers have at most five digits.
   std::stable_sort(own_->begin(), own_->end(), [](const TExData& a, const TExData& b) {
     if (a.Num < 100000 && b.Num < 100000) return a.Num < b.Num;
@@ -49,32 +55,43 @@ void TExList::Sort() {
 }
 
 void TExList::Refer(const TExData* values, uint32_t count) {
-  own_.reset();
-  sealed_ = values;
+  DropOwn();
+  held_ = values;
   count_ = count;
+  sealed_ = values != nullptr;
+}
+
+void TExList::DropOwn() {
+  if (!sealed_) delete own_;
+  own_ = nullptr;
+  sealed_ = false;
 }
 
 TEventData::TEventData(float initial) : initial_(initial) {}
 
-static_assert(sizeof(TEventData) <= 104, "a session holds a million records");
+TEventData::~TEventData() {
+  if (values_ & kOwnValues) delete[] Values();
+}
+
+static_assert(sizeof(TEventData) <= 80, "a session holds a million records");
 
 void TEventData::UseValues(float* values) {
-  values_ = values;
-  std::fill(values_, values_ + kValueCount, initial_);
+  values_ = reinterpret_cast<uintptr_t>(values);
+  std::fill(values, values + kValueCount, initial_);
 }
 
 void TEventData::SetValue(int i, float v) {
   if (i < 1 || i > kValueCount) return;
   if (!values_) {
-    own_ = std::make_unique<float[]>(kValueCount);
-    UseValues(own_.get());
+    UseValues(new float[kValueCount]);
+    values_ |= kOwnValues;
   }
-  values_[i - 1] = v;
+  Values()[i - 1] = v;
 }
 
 float TEventData::GetValue(int i) const {
   if (i < 1 || i > kValueCount) return 0.0f;
-  return values_ ? values_[i - 1] : initial_;
+  return values_ ? Values()[i - 1] : initial_;
 }
 
 }  // namespace kalmet

@@ -46,6 +46,11 @@ class TExList {
   const TExList* operator->() const { return this; }
   TExList* operator->() { return this; }
 
+  TExList() = default;
+  TExList(const TExList&) = delete;
+  TExList& operator=(const TExList&) = delete;
+  ~TExList() { DropOwn(); }
+
   int Count() const { return static_cast<int>(sealed_ ? count_ : own_ ? own_->size() : 0); }
   const TExData* Object(int i) const;
   // "%5.5u" of the value's number.
@@ -61,10 +66,17 @@ class TExList {
   void Refer(const TExData* values, uint32_t count);
 
  private:
-  std::unique_ptr<std::vector<TExData>> own_;
-  const TExData* sealed_ = nullptr;
+  void DropOwn();
+
+  // The values being filled (own_) or, once sealed, those held elsewhere (sealed_ true):
+  // one pointer either way, as a session holds a million lists.
+  union {
+    std::vector<TExData>* own_ = nullptr;
+    const TExData* held_;
+  };
   uint32_t count_ = 0;
   bool present_ = false;
+  bool sealed_ = false;
 };
 
 class TEventData {
@@ -74,6 +86,7 @@ class TEventData {
   explicit TEventData(float initial = 0);
   TEventData(const TEventData&) = delete;
   TEventData& operator=(const TEventData&) = delete;
+  ~TEventData();
 
   // (Fields ordered to leave no padding: a session holds a million of them.)
   TEventKey Key;
@@ -102,8 +115,12 @@ class TEventData {
   void UseValues(float* values);
 
  private:
-  float* values_ = nullptr;
-  std::unique_ptr<float[]> own_;
+  static constexpr uintptr_t kOwnValues = 1;
+  float* Values() const { return reinterpret_cast<float*>(values_ & ~kOwnValues); }
+
+  // The value block; its lowest bit (free in a float's address) is set when the block is
+  // the record's own, so that a record holds one word for its values.
+  uintptr_t values_ = 0;
 };
 
 // Session lists of events and samples under their numeric keys. The records belong to

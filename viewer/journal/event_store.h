@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "journal/event_data.h"
+#include "session/big_block.h"
 
 namespace kalmet {
 
@@ -27,7 +28,8 @@ class TEventStore {
   TEventData* NewSample(float initial);
   // A copy of the text in the store (the empty text needs none).
   std::string_view Text(std::string_view text);
-  // Moves the event's extended values into the store's shared array.
+  // Moves the event's extended values into the store's shared array. A sealed record owns
+  // nothing; giving it values of its own afterwards (SetValue) is not allowed.
   void Seal(TEventData& event);
 
   void Clear();
@@ -37,14 +39,18 @@ class TEventStore {
 
  private:
   struct TBlock {
-    std::unique_ptr<std::byte[]> data;
-    size_t size = 0, used = 0;
+    TBigArray<std::byte> data;
+    size_t used = 0;
   };
   // size bytes aligned to align, from the current block or a new one.
   void* Allocate(size_t size, size_t align);
 
   std::vector<TBlock> blocks_;
-  std::vector<TEventData*> records_;  // every record made, destroyed on Clear
+  // Drops the record just made from records_ once it owns nothing.
+  void Settled(TEventData& event);
+
+  // The records that may own memory (made but not sealed), destroyed on Clear.
+  TBigVector<TEventData*> records_;
   size_t events_ = 0, bytes_ = 0;
 };
 

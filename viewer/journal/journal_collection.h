@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "journal/event_data.h"
+#include "session/big_block.h"
 
 namespace kalmet {
 
@@ -37,7 +38,7 @@ class TJournalCollection {
   uint32_t StartCount = 0;
 
  private:
-  std::vector<std::pair<TEventKey, TEventData*>> items_;
+  TBigVector<std::pair<TEventKey, TEventData*>> items_;
   std::vector<std::unique_ptr<TEventData>> adopted_;
 };
 

@@ -13,7 +13,8 @@ bool TParserVer0::Parsing(SessionContext& ctx) {
       ctx, "TParserVer0", true, [&](const TInputData& value) { return Route(ctx, value); },
       [&] {
         journal_.DecodeErrorMsg(ctx);
-        graphs::GraphStore(ctx).Start.CountStartGraphs();
+        // Without a store no loader met a start graph: there is nothing to count.
+        if (ctx.Graphs) ctx.Graphs->Start.CountStartGraphs();
       });
 }
 

@@ -10,7 +10,10 @@ namespace kalmet {
 bool TParserVer1::Parsing(SessionContext& ctx) {
   return WalkTable(
       ctx, "TParserVer1", false, [&](const TInputData& value) { return Route(ctx, value); },
-      [&] { graphs::GraphStore(ctx).Start.CountStartGraphs(); });
+      [&] {
+        // Without a store no loader met a start graph: there is nothing to count.
+        if (ctx.Graphs) ctx.Graphs->Start.CountStartGraphs();
+      });
 }
 
 bool TParserVer1::Route(SessionContext& ctx, const TInputData& value) {

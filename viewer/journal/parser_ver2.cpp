@@ -32,7 +32,7 @@ bool TParserVer2::Parsing(SessionContext& ctx) {
     Clear();
     if (!GetDescriptor(ctx) || descriptors_.empty()) return true;
     if (!LoadJournal(ctx)) return true;
-    if (!UnpackJournal(ctx) || records_.empty()) return true;
+    if (!UnpackJournal(ctx) || delivered_.empty()) return true;
     SortRecords();
     if (CorrectLabel() && ParseJournal(ctx)) FillValues(ctx);
   } catch (const std::exception& e) {
@@ -43,9 +43,10 @@ bool TParserVer2::Parsing(SessionContext& ctx) {
 }
 
 void TParserVer2::FreeUnpacked() {
-  std::vector<TJournalData>().swap(delivered_);
-  std::vector<uint8_t>().swap(bytes_);
-  std::vector<TRecord>().swap(records_);
+  decltype(delivered_)().swap(delivered_);
+  decltype(bytes_)().swap(bytes_);
+  decltype(records_)().swap(records_);
+  order_ = TOrder::kDelivered;
 }
 
 void TParserVer2::Clear() {
@@ -93,7 +94,7 @@ bool TParserVer2::GetDescriptor(SessionContext& ctx) {
 bool TParserVer2::LoadJournal(SessionContext& ctx) {
   static const std::string kPrefix = "[TParserVer2.LoadJournal] ";
   try {
-    blocks_.assign(descriptors_.size(), TData());
+    blocks_.assign(descriptors_.size(), TInputBytes());
     for (size_t k = 0; k < descriptors_.size(); ++k) {
       ctx.Host.Pump();
       const int32_t v = descriptors_[k].second;
@@ -107,12 +108,11 @@ bool TParserVer2::LoadJournal(SessionContext& ctx) {
         WriteLog(kPrefix + "Ошибка при загрузке индекса " + std::to_string(v));
         return false;
       }
-      // The whole piece is kept; UnpackJournal hands it to the library in blocks it takes.
-      blocks_[k] = std::move(piece->Data);
+      // The piece's bytes stay in the table (a view of them is kept) until UnpackJournal
+      // has handed them to the library, which copies them.
+      blocks_[k] = piece->Data;
       ctx.slInputData.Delete(i);
     }
-    // The pieces are copied out: the table's blocks that held them are freed.
-    ctx.slInputData.ReleaseUnusedBytes();
     return true;
   } catch (const std::exception& e) {
     WriteLog(kPrefix + "Exception: " + e.what());
@@ -123,6 +123,7 @@ bool TParserVer2::LoadJournal(SessionContext& ctx) {
 bool TParserVer2::UnpackJournal(SessionContext& ctx) {
   static const std::string kPrefix = "[TParserVer2.UnpackJournal] ";
   records_.clear();
+  order_ = TOrder::kDelivered;
   delivered_.clear();
   bytes_.clear();
   try {
@@ -131,19 +132,21 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
     // makes too many the joined image is cut into blocks of the largest size.
     std::vector<uint8_t*> pointers;
     std::vector<uint16_t> lengths;
-    auto cut = [&](TData& bytes) {
+    // The library takes non-const block pointers but only copies from them.
+    auto cut = [&](std::span<const uint8_t> bytes) {
       size_t at = 0;
       do {
         const size_t n = std::min(kMaxBlockLength, bytes.size() - at);
-        pointers.push_back(n ? bytes.data() + at : nullptr);
+        pointers.push_back(n ? const_cast<uint8_t*>(bytes.data()) + at : nullptr);
         lengths.push_back(static_cast<uint16_t>(n));
         at += n;
       } while (at < bytes.size());
     };
-    for (TData& block : blocks_) cut(block);
+    for (const TInputBytes& block : blocks_) cut(block);
     TData joined;
     if (pointers.size() > kMaxBlocks) {
-      for (const TData& block : blocks_) joined.insert(joined.end(), block.begin(), block.end());
+      for (const TInputBytes& block : blocks_)
+        joined.insert(joined.end(), block.begin(), block.end());
       pointers.clear();
       lengths.clear();
       cut(joined);
@@ -160,9 +163,11 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
         0) {
       return false;
     }
-    // The library keeps a copy of the image: the pieces are not needed any more.
-    std::vector<TData>().swap(blocks_);
+    // The library keeps a copy of the image: the pieces are not needed any more, and the
+    // table's blocks that held them are freed.
+    std::vector<TInputBytes>().swap(blocks_);
     TData().swap(joined);
+    ctx.slInputData.ReleaseUnusedBytes();
     if (trelbo_.JournalOpen(nullptr) != 0) return false;
 
     std::vector<uint8_t> buffer(TTrelbo::kMaxRecordLength);
@@ -181,7 +186,6 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
       result = trelbo_.JournalReadNext(label, &code, buffer.data(), &length);
     }
     delivered_.reserve(count);
-    records_.reserve(count);
     bytes_.reserve(byteCount);
     length = TTrelbo::kMaxRecordLength;
     result = trelbo_.JournalReadFirst(label, &code, buffer.data(), &length);
@@ -194,13 +198,14 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
       record.Offset = static_cast<uint32_t>(bytes_.size());
       record.Delivered = label[0];
       bytes_.insert(bytes_.end(), buffer.begin(), buffer.begin() + length);
-      records_.push_back({label[0], static_cast<uint32_t>(delivered_.size())});
       delivered_.push_back(record);
       ctx.Host.Pump();
       length = TTrelbo::kMaxRecordLength;
       result = trelbo_.JournalReadNext(label, &code, buffer.data(), &length);
     }
     trelbo_.JournalClose();
+    // Every record is out: an empty journal in the library frees its copy of the image.
+    trelbo_.JournalCreate(nullptr, nullptr, 0, &error);
     // A length left as it was means a record the buffer could not take: the records read
     // so far are decoded as a partial journal.
     if (length != 0) WriteLog(kPrefix + "Error = " + std::to_string(result));
@@ -212,9 +217,56 @@ bool TParserVer2::UnpackJournal(SessionContext& ctx) {
   }
 }
 
+uint64_t TParserVer2::KeyAt(size_t i) const {
+  switch (order_) {
+    case TOrder::kDelivered:
+      return delivered_[i].Label[0];
+    case TOrder::kReversed:
+      return delivered_[delivered_.size() - 1 - i].Label[0];
+    default:
+      return records_[i].key;
+  }
+}
+
+uint32_t TParserVer2::IndexAt(size_t i) const {
+  switch (order_) {
+    case TOrder::kDelivered:
+      return static_cast<uint32_t>(i);
+    case TOrder::kReversed:
+      return static_cast<uint32_t>(delivered_.size() - 1 - i);
+    default:
+      return records_[i].index;
+  }
+}
+
+void TParserVer2::ListRecords() {
+  if (order_ == TOrder::kListed) return;
+  TBigVector<TRecord> listed(delivered_.size());
+  for (size_t i = 0; i < listed.size(); ++i) listed[i] = {KeyAt(i), IndexAt(i)};
+  records_.swap(listed);
+  order_ = TOrder::kListed;
+}
+
 void TParserVer2::SortRecords() {
   const auto less = [](const TRecord& a, const TRecord& b) { return a.key < b.key; };
-  // The library delivers newest first: a list strictly descending only needs turning.
+  if (order_ != TOrder::kListed) {
+    // The list is the delivery order, or its reverse, as long as no key changed: the
+    // library delivers newest first, so a strictly descending delivery only needs turning.
+    size_t ascending = 0, descending = 0;
+    for (size_t i = 0; i + 1 < delivered_.size(); ++i) {
+      const uint64_t a = KeyAt(i), b = KeyAt(i + 1);
+      ascending += a <= b;
+      descending += a > b;
+    }
+    const size_t pairs = delivered_.empty() ? 0 : delivered_.size() - 1;
+    if (ascending == pairs) return;
+    if (descending == pairs) {
+      order_ = order_ == TOrder::kDelivered ? TOrder::kReversed : TOrder::kDelivered;
+      return;
+    }
+    ListRecords();
+  }
+  // A list strictly descending only needs turning.
   const auto greaterEqual = [](const TRecord& a, const TRecord& b) { return a.key >= b.key; };
   if (std::is_sorted(records_.begin(), records_.end(), less)) return;
   if (std::is_sorted(records_.begin(), records_.end(), greaterEqual)) {
@@ -226,18 +278,20 @@ void TParserVer2::SortRecords() {
 
 bool TParserVer2::CorrectLabel() {
   try {
-    if (records_.empty()) return true;
-    const uint32_t first = Low(records_.front().key);
-    const uint32_t last = Low(records_.back().key);
+    if (delivered_.empty()) return true;
+    const uint32_t first = Low(KeyAt(0));
+    const uint32_t last = Low(KeyAt(delivered_.size() - 1));
     if (uint32_t(last - first) < kHalfCircle) return true;
-    size_t gap = records_.size();
-    for (size_t i = 0; i + 1 < records_.size(); ++i) {
-      if (uint32_t(Low(records_[i + 1].key) - Low(records_[i].key)) > kHalfCircle) {
+    size_t gap = delivered_.size();
+    for (size_t i = 0; i + 1 < delivered_.size(); ++i) {
+      if (uint32_t(Low(KeyAt(i + 1)) - Low(KeyAt(i))) > kHalfCircle) {
         gap = i;
         break;
       }
     }
-    if (gap == records_.size()) return true;
+    if (gap == delivered_.size()) return true;
+    // The keys change: the list is written out.
+    ListRecords();
 
     wrap_.assign(records_.size(), TWrapRow{});
     auto fill = [&](int column) {
@@ -275,8 +329,19 @@ bool TParserVer2::ParseJournal(SessionContext& ctx) {
     size_t events = 0;
     for (const TJournalData& d : delivered_) events += !(groups && groups->InGroup7(d.Code));
     ctx.Journal.Reserve(size_t(ctx.Journal.Count()) + events);
-    for (const TRecord& r : records_) {
-      const TJournalData& d = delivered_[r.index];
+    // Without the page "Unpacked" the delivered records are not read again: in the common
+    // turned order they are read from the last one back, and the memory of those read
+    // is given back as the decoding goes, so that it does not add to the decoded events.
+    const bool release = !keepUnpacked_ && order_ == TOrder::kReversed;
+    constexpr size_t kReleaseStep = 1 << 16;
+    for (size_t i = 0; i < delivered_.size(); ++i) {
+      if (release && i % kReleaseStep == 0 && i > 0) {
+        const size_t read = IndexAt(i - 1);
+        ReleaseBigTail(bytes_.data(), bytes_.capacity(), delivered_[read].Offset);
+        ReleaseBigTail(delivered_.data(), delivered_.capacity() * sizeof(TJournalData),
+                       read * sizeof(TJournalData));
+      }
+      const TJournalData& d = delivered_[IndexAt(i)];
       const TJournal2::TBytes data = Data(d);
       if (groups && groups->InGroup7(d.Code)) {
         journal2_.ParsingGraph(ctx, d.Label[0], d.Label[1], d.Code, data, &index);
@@ -341,11 +406,11 @@ bool TParserVer2::FillValues(SessionContext& ctx) {
 }
 
 std::string TParserVer2::RecordKeyAt(int i) const {
-  return i >= 0 && i < RecordCount() ? RecordKey(records_[size_t(i)].key) : std::string();
+  return i >= 0 && i < RecordCount() ? RecordKey(KeyAt(size_t(i))) : std::string();
 }
 
 const TJournalData* TParserVer2::Record(int i) const {
-  return i >= 0 && i < RecordCount() ? &delivered_[records_[size_t(i)].index] : nullptr;
+  return i >= 0 && i < RecordCount() ? &delivered_[IndexAt(size_t(i))] : nullptr;
 }
 
 std::span<const uint8_t> TParserVer2::Data(const TJournalData& record) const {

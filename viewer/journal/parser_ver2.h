@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "journal/journal2.h"
+#include "session/big_block.h"
 #include "session/conversions.h"
+#include "session/input_table.h"
 
 namespace kalmet {
 
@@ -65,10 +67,10 @@ class TParserVer2 {
   const std::vector<std::pair<std::string, int32_t>>& Descriptors() const { return descriptors_; }
   // The image pieces in descriptor order (empty for a piece that was not found), from
   // LoadJournal until the library has taken its copy of the image.
-  const std::vector<TData>& Blocks() const { return blocks_; }
+  const std::vector<TInputBytes>& Blocks() const { return blocks_; }
 
   // The record list, in its current order.
-  int RecordCount() const { return static_cast<int>(records_.size()); }
+  int RecordCount() const { return static_cast<int>(delivered_.size()); }
   std::string RecordKeyAt(int i) const;
   const TJournalData* Record(int i) const;
   // A record's data bytes.
@@ -93,6 +95,13 @@ class TParserVer2 {
     uint32_t label[3];
   };
 
+  // How the record list stands: the delivery order or its reverse (no list is kept: the
+  // keys are the delivered labels), or written out in records_.
+  enum class TOrder { kDelivered, kReversed, kListed };
+  uint64_t KeyAt(size_t i) const;
+  uint32_t IndexAt(size_t i) const;
+  // Writes the list out, in its current order, before keys change or a sort.
+  void ListRecords();
   void AddDescriptor(std::string key, int32_t variable);
   void FreeUnpacked();
 
@@ -100,12 +109,13 @@ class TParserVer2 {
   TTrelbo& trelbo_;
   TJournal2 journal2_;
   std::vector<std::pair<std::string, int32_t>> descriptors_;
-  std::vector<TData> blocks_;
+  std::vector<TInputBytes> blocks_;
   // The records in delivery order (the page "Unpacked"), their bytes, and the record list
-  // in its current order.
-  std::vector<TJournalData> delivered_;
-  std::vector<uint8_t> bytes_;
-  std::vector<TRecord> records_;
+  // in its current order (written out only when it is no plain turn of the delivery).
+  TBigVector<TJournalData> delivered_;
+  TBigVector<uint8_t> bytes_;
+  TBigVector<TRecord> records_;
+  TOrder order_ = TOrder::kDelivered;
   std::vector<TWrapRow> wrap_;
   bool keepUnpacked_ = true;
 };

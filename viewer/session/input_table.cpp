@@ -1,6 +1,7 @@
 #include "session/input_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -9,11 +10,14 @@ namespace kalmet {
 namespace {
 
 constexpr size_t kInline = sizeof(uint64_t);
-constexpr int kChunkBits = 16;  // slots per chunk: 65 536 (1.5 MB)
-constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
-constexpr size_t kBlockSize = size_t{1} << 20;  // shared byte block
-constexpr size_t kOwnBlock = kBlockSize / 4;    // data at least this long gets its own block
-constexpr int64_t kDenseRange = int64_t{1} << 20;
+constexpr int kFirstChunkBits = 8;  // the first chunk's slots: 256 (6 KB); each next doubles
+// Shared byte blocks grow from 64 KB to 2 MB; data at least kOwnBlock long gets its own.
+constexpr size_t kFirstBlock = size_t{64} << 10;
+constexpr size_t kLargestBlock = size_t{2} << 20;
+constexpr size_t kOwnBlock = size_t{256} << 10;
+// The counting sort's array costs the id range; it is used while that range is at most
+// this many times the slots to sort (else a comparison sort).
+constexpr int64_t kDenseFactor = 4;
 constexpr uint32_t kMaxRecords = static_cast<uint32_t>(std::numeric_limits<int>::max());
 
 uint64_t Magnitude(int32_t v) {
@@ -23,25 +27,36 @@ uint64_t Magnitude(int32_t v) {
 
 int Digits(uint64_t v) {
   int n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
-  }
+  for (uint64_t limit = 10; n < 20 && v >= limit; limit *= 10) ++n;
   return n;
 }
 
-// Whether the decimal text of a sorts before that of b, character by character ("-"
-// before digits; a text before the longer texts it begins), without making the texts.
+// The chunk of slot n and its place there (chunk k starts at slot (2^k - 1) << 8).
+struct TChunkPlace {
+  size_t chunk;
+  size_t offset;
+};
+TChunkPlace ChunkOf(uint32_t n) {
+  const uint32_t q = (n >> kFirstChunkBits) + 1;
+  const int k = std::bit_width(q) - 1;
+  return {static_cast<size_t>(k), n - (((size_t{1} << k) - 1) << kFirstChunkBits)};
+}
+
+// A number ordered as the decimal text of id, character by character ("-" before
+// digits; a text before the longer texts it begins): the sign, then the magnitude padded
+// with "0" (the lowest digit) to ten digits, then the number of digits, so that of two
+// texts equal after padding the shorter sorts first.
+uint64_t TextOrder(int32_t id) {
+  static constexpr uint64_t kPad[11] = {0,     1000000000, 100000000, 10000000, 1000000, 100000,
+                                        10000, 1000,       100,       10,       1};
+  const uint64_t magnitude = Magnitude(id);
+  const int digits = Digits(magnitude);
+  return uint64_t{id >= 0} << 62 | (magnitude * kPad[digits]) << 4 | uint64_t(digits);
+}
+
+// Whether the decimal text of a sorts before that of b, without making the texts.
 bool KeyLess(int32_t a, int32_t b) {
-  if (a == b) return false;
-  if ((a < 0) != (b < 0)) return a < 0;
-  uint64_t x = Magnitude(a), y = Magnitude(b);
-  const int dx = Digits(x), dy = Digits(y);
-  // Padding the shorter text with "0", the lowest digit, keeps the order of the texts.
-  for (int k = dx; k < dy; ++k) x *= 10;
-  for (int k = dy; k < dx; ++k) y *= 10;
-  // Equal after padding: one text begins the other, and the shorter sorts first.
-  return x != y ? x < y : dx < dy;
+  return a != b && TextOrder(a) < TextOrder(b);
 }
 
 }  // namespace
@@ -111,7 +126,8 @@ void TInputBytes::Rebind() {
 TInputTable::~TInputTable() = default;
 
 const TInputTable::Slot& TInputTable::SlotAt(uint32_t n) const {
-  return slot_chunks_[n >> kChunkBits][n & kChunkMask];
+  const TChunkPlace at = ChunkOf(n);
+  return slot_chunks_[at.chunk][at.offset];
 }
 
 std::span<const uint8_t> TInputTable::Bytes(const Slot& slot) const {
@@ -139,15 +155,18 @@ uint8_t* TInputTable::ReserveBytes(size_t length) {
   if (length == 0) return nullptr;
   if (length > 0xFFFFFFFFu) throw std::length_error("value data longer than 4 GiB");
   if (length >= kOwnBlock) {
-    pending_block_ = std::make_unique_for_overwrite<uint8_t[]>(length);
+    pending_block_ = TBigArray<uint8_t>(length);
     return pending_block_.get();
   }
   pending_block_.reset();
   if (shared_size_ - shared_used_ < length) {
-    byte_blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize));
+    const size_t grown =
+        shared_size_ == 0 ? kFirstBlock : std::min(kLargestBlock, shared_size_ * 2);
+    const size_t size = std::max(grown, length);
+    byte_blocks_.emplace_back(size);
     shared_block_ = byte_blocks_.size() - 1;
     shared_used_ = 0;
-    shared_size_ = kBlockSize;
+    shared_size_ = size;
   }
   return byte_blocks_[shared_block_].get() + shared_used_;
 }
@@ -172,9 +191,9 @@ void TInputTable::Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime
 void TInputTable::Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime time,
                       size_t length, const std::function<void(uint8_t*)>& fill) {
   if (slots_ >= kMaxRecords) throw std::length_error("too many values in the table");
-  if ((slots_ & kChunkMask) == 0 && (slots_ >> kChunkBits) == slot_chunks_.size()) {
-    slot_chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(size_t{1} << kChunkBits));
-  }
+  const TChunkPlace at = ChunkOf(slots_);
+  if (at.chunk == slot_chunks_.size())
+    slot_chunks_.emplace_back(size_t{1} << (kFirstChunkBits + at.chunk));
   Slot slot{id, 0, 0, 0, time, 0};
   const bool narrow =
       arrayIndex >= 0 && arrayIndex <= 0xFF && quality >= 0 && quality <= 0xFF && length < kWide;
@@ -197,7 +216,7 @@ void TInputTable::Add(int32_t id, int32_t arrayIndex, int32_t quality, TDateTime
     slot.length = kWide;
     slot.data = wide_.size() - 1;
   }
-  slot_chunks_[slots_ >> kChunkBits][slots_ & kChunkMask] = slot;
+  slot_chunks_[at.chunk][at.offset] = slot;
   ++slots_;
 }
 
@@ -209,7 +228,7 @@ void TInputTable::Add(std::unique_ptr<TInputData> record) {
   if (record) Add(*record);
 }
 
-void TInputTable::SortPending(std::vector<uint32_t>& out) const {
+void TInputTable::SortPending(TBigVector<uint32_t>& out) const {
   const uint32_t first = settled_, n = slots_ - settled_;
   int32_t low = SlotAt(first).id, high = low;
   for (uint32_t s = first; s < slots_; ++s) {
@@ -217,10 +236,11 @@ void TInputTable::SortPending(std::vector<uint32_t>& out) const {
     high = std::max(high, SlotAt(s).id);
   }
   out.resize(n);
-  if (int64_t{high} - low < kDenseRange) {
+  const int64_t range = int64_t{high} - low + 1;
+  if (range <= kDenseFactor * int64_t{n}) {
     // Counting sort: the distinct ids in key order give each id its first position;
     // walking the slots from the newest puts the newest first among equal keys.
-    std::vector<uint32_t> next(static_cast<size_t>(int64_t{high} - low + 1), 0);
+    std::vector<uint32_t> next(static_cast<size_t>(range), 0);
     for (uint32_t s = first; s < slots_; ++s) ++next[static_cast<size_t>(SlotAt(s).id - low)];
     std::vector<int32_t> ids;
     for (size_t k = 0; k < next.size(); ++k) {
@@ -237,9 +257,11 @@ void TInputTable::SortPending(std::vector<uint32_t>& out) const {
     for (uint32_t s = slots_; s-- > first;)
       out[next[static_cast<size_t>(SlotAt(s).id - low)]++] = s;
   } else {
-    for (uint32_t k = 0; k < n; ++k) out[k] = slots_ - 1 - k;
-    std::stable_sort(out.begin(), out.end(), [this](uint32_t a, uint32_t b) {
-      return KeyLess(SlotAt(a).id, SlotAt(b).id);
+    // By key, the newest (highest slot) first among equal keys.
+    for (uint32_t k = 0; k < n; ++k) out[k] = first + k;
+    std::sort(out.begin(), out.end(), [this](uint32_t a, uint32_t b) {
+      const uint64_t x = TextOrder(SlotAt(a).id), y = TextOrder(SlotAt(b).id);
+      return x != y ? x < y : a > b;
     });
   }
 }
@@ -249,7 +271,7 @@ void TInputTable::Settle() const {
   if (order_.empty()) {
     SortPending(order_);
   } else {
-    std::vector<uint32_t> pending, merged(order_.size() + (slots_ - settled_));
+    TBigVector<uint32_t> pending, merged(order_.size() + (slots_ - settled_));
     SortPending(pending);
     // Ties take the pending (newer) slot first.
     std::merge(pending.begin(), pending.end(), order_.begin(), order_.end(), merged.begin(),
@@ -313,11 +335,11 @@ void TInputTable::ReleaseUnusedBytes() {
 }
 
 void TInputTable::ClearValues() {
-  std::vector<std::unique_ptr<Slot[]>>().swap(slot_chunks_);
+  std::vector<TBigArray<Slot>>().swap(slot_chunks_);
   std::vector<Wide>().swap(wide_);
-  std::vector<std::unique_ptr<uint8_t[]>>().swap(byte_blocks_);
+  std::vector<TBigArray<uint8_t>>().swap(byte_blocks_);
   pending_block_.reset();
-  std::vector<uint32_t>().swap(order_);
+  TBigVector<uint32_t>().swap(order_);
   slots_ = settled_ = 0;
   shared_block_ = shared_used_ = shared_size_ = 0;
 }

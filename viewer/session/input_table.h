@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "session/big_block.h"
 #include "session/conversions.h"
 #include "session/date_time.h"
 
@@ -156,17 +157,19 @@ class TInputTable {
   const Slot* SlotOf(int index) const;
   // Merges the slots added since the last settle into the order.
   void Settle() const;
-  void SortPending(std::vector<uint32_t>& out) const;
+  void SortPending(TBigVector<uint32_t>& out) const;
 
-  std::vector<std::unique_ptr<Slot[]>> slot_chunks_;
+  // Chunk k holds kFirstChunk << k slots, so the table grows with what is read and
+  // a slot is found without a search.
+  std::vector<TBigArray<Slot>> slot_chunks_;
   uint32_t slots_ = 0;
   std::vector<Wide> wide_;
-  std::vector<std::unique_ptr<uint8_t[]>> byte_blocks_;
+  std::vector<TBigArray<uint8_t>> byte_blocks_;
   // The block small data is appended to (an index into byte_blocks_) and its fill.
   size_t shared_block_ = 0, shared_used_ = 0, shared_size_ = 0;
-  std::unique_ptr<uint8_t[]> pending_block_;  // reserved for data too long to share
+  TBigArray<uint8_t> pending_block_;  // reserved for data too long to share
   // Slot numbers in table order; slots from settled_ on are not yet placed.
-  mutable std::vector<uint32_t> order_;
+  mutable TBigVector<uint32_t> order_;
   mutable uint32_t settled_ = 0;
 };
 

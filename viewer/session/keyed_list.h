@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "session/big_block.h"
 #include "session/delphi_text.h"
 
 namespace kalmet {
@@ -66,7 +67,7 @@ class TKeyedListBase {
   bool InRange(int i) const { return i >= 0 && static_cast<size_t>(i) < items_.size(); }
   static T* Ptr(const std::unique_ptr<T>& p) { return p.get(); }
   static T* Ptr(T* p) { return p; }
-  std::vector<std::pair<K, Holder>> items_;
+  TBigVector<std::pair<K, Holder>> items_;
 };
 
 template <typename T, typename K = std::string>

@@ -208,7 +208,7 @@ bool CheckParse(const pugi::xml_parse_result& result, long long offset, size_t p
 // place; file() gives the file's bytes again when a parse error needs them. The
 // declaration rule has been applied by the caller (insert).
 template <class File>
-bool ParseSessionText(std::unique_ptr<char[]> buffer, size_t size, bool insert, TSessionXml& xml,
+bool ParseSessionText(TBigArray<char> buffer, size_t size, bool insert, TSessionXml& xml,
                       std::string& error, TXmlParseOutcome* outcome, File file) {
   constexpr size_t kRoom = kInsertedDeclaration.size();
   std::string_view bytes(buffer.get() + kRoom, size);
@@ -219,7 +219,7 @@ bool ParseSessionText(std::unique_ptr<char[]> buffer, size_t size, bool insert, 
   const bool decoded = !ascii && !xml.cp1251;
   if (decoded) {
     const size_t decoded_size = Cp1251Utf8Size(bytes);
-    auto utf8 = std::make_unique_for_overwrite<char[]>(kRoom + decoded_size);
+    TBigArray<char> utf8(kRoom + decoded_size);
     Cp1251ToUtf8(bytes, utf8.get() + kRoom);
     buffer = std::move(utf8);
     size = decoded_size;
@@ -308,7 +308,7 @@ bool ParseSessionXml(std::string_view bytes, TSessionXml& xml, std::string& erro
   bool insert = false;
   if (!SessionDeclaration(bytes, insert, error, outcome)) return false;
   constexpr size_t kRoom = kInsertedDeclaration.size();
-  auto buffer = std::make_unique_for_overwrite<char[]>(kRoom + bytes.size());
+  TBigArray<char> buffer(kRoom + bytes.size());
   if (!bytes.empty()) std::memcpy(buffer.get() + kRoom, bytes.data(), bytes.size());
   return ParseSessionText(std::move(buffer), bytes.size(), insert, xml, error, outcome,
                           [&] { return std::string(bytes); });
@@ -317,11 +317,11 @@ bool ParseSessionXml(std::string_view bytes, TSessionXml& xml, std::string& erro
 bool LoadSessionXmlFile(const std::string& path, TSessionXml& xml, std::string& error,
                         TXmlParseOutcome* outcome) {
   constexpr size_t kRoom = kInsertedDeclaration.size();
-  std::unique_ptr<char[]> buffer;
+  TBigArray<char> buffer;
   size_t size = 0;
   if (!ReadWholeFile(path, error, [&](size_t n) {
         size = n;
-        buffer = std::make_unique_for_overwrite<char[]>(kRoom + n);
+        buffer = TBigArray<char>(kRoom + n);
         return buffer.get() + kRoom;
       })) {
     if (outcome) outcome->Unread = true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "session/big_block.h"
+
 namespace kalmet {
 
 // The declaration line every session file starts with.
@@ -57,7 +59,7 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& err
 // Text that is an element's first child is kept as the element's value
 // (pugi::parse_embed_pcdata).
 struct TSessionXml {
-  std::unique_ptr<char[]> buffer;  // the parsed text; the document refers to it
+  TBigArray<char> buffer;  // the parsed text; the document refers to it
   pugi::xml_document doc;
   bool cp1251 = false;
 };

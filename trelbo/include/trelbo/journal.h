@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "session/big_block.h"
 #include "trelbo/ring.h"
 
 namespace kalmet::trelbo {
@@ -91,8 +92,7 @@ class Journal {
 
   // Guarded by imageLock_: the image and everything about where to read and write.
   mutable CallLock imageLock_;
-  std::unique_ptr<uint8_t[]> image_;
-  size_t capacity_ = 0;
+  kalmet::TBigArray<uint8_t> image_;  // its size is the capacity
   Ring ring_;
   RingLayout layout_;
   uint32_t readPos_ = 0;

@@ -123,9 +123,9 @@ TEST(InputTable, RecordsComeBackAsTheyWereAdded) {
 
 // Against a plain model (decimal text keys, stable sort, newest first) over many records,
 // with reads between the adds so that new records are merged into a settled order, and
-// with ids both close together and far apart.
+// with ids both close together and far apart (counting sort and comparison sort).
 TEST(InputTable, OrderMatchesTheTextKeyModel) {
-  for (const int32_t spread : {50, 3000, 2000000000}) {
+  for (const int32_t spread : {50, 3000, 100000, 2000000000}) {
     SCOPED_TRACE(spread);
     std::mt19937 rng(static_cast<unsigned>(spread));
     TInputTable t;
