@@ -122,7 +122,8 @@ def main():
         t = text(pdf)
         check(t.count("Журнал событий") == pages, "journal: header on every page")
         check(t.count("Скважина: Скважина 281") == pages, "journal: well on every page")
-        check(t.count("Время") == pages, "journal: column titles on every page")
+        # The title of the time column stands alone on its line ("Время до пуска" does not).
+        check(t.splitlines().count("Время") == pages, "journal: column titles on every page")
         check(all(f"стр. {n} из {pages}" in t for n in range(1, pages + 1)),
               "journal: page numbers")
         check("Uab" in t and "Виб.Z" in t and "Прямое" in t, "journal: titles and values")
