@@ -14,9 +14,12 @@ checks: reproducible | info FILE | journal FILE | trace FILE | setups FILE |
         program-copy
 """
 import argparse
+import csv
+import io
 import json
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -387,9 +390,52 @@ def check_sample_series(page, names, samples, shown, bars):
             expect_equal(extra, 0, f"break points of the hidden series {name}")
 
 
+def chart_of_series(page_name, series):
+    if page_name == "five":
+        return series[:-3]
+    if page_name == "archive":
+        return next((c for c, names in ARCHIVE_CHART_SERIES.items() if series in names), series)
+    if page_name == "start":
+        return series[0]
+    return "Common" if page_name == "common" else series
+
+
+TIME_FORMAT = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d")
+
+
+def check_csv(runner, session, page_name, text, tag):
+    """`graphs --format csv`: RFC 4180 bytes, a row per point line in the same order with
+    the chart's name and the point's moment (none on the start page)."""
+    folder = runner.program_dir(tag)
+    run = subprocess.run([runner.args.cli, "graphs", session, "--page", page_name, "--format",
+                          "csv", "--program-dir", folder], stdout=subprocess.PIPE)
+    shutil.rmtree(folder, ignore_errors=True)
+    expect_equal(run.returncode, 0, f"{page_name} csv: exit code")
+    data = run.stdout
+    expect(not data.startswith(b"\xef\xbb\xbf"), f"{page_name} csv: a byte order mark")
+    expect(data.endswith(b"\r\n") and b"\n" not in data.replace(b"\r\n", b""),
+           f"{page_name} csv: lines end in CRLF")
+    rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+    expect_equal(rows[0], ["chart", "series", "x", "time", "value"], f"{page_name} csv header")
+    points = [line.split("\t")[1:] for line in text.splitlines() if line.startswith("point\t")]
+    expect_equal(len(rows) - 1, len(points), f"{page_name} csv rows")
+    for row, (series, x, y) in zip(rows[1:], points):
+        expect_equal(row[:3], [chart_of_series(page_name, series), series, x], f"{page_name} csv")
+        expect_equal(row[4], "" if y == "gap" else y, f"{page_name} csv value of {row}")
+        if page_name == "start":
+            expect_equal(row[3], "", f"start csv time of {row}")
+        elif ":" in x:  # a time page: the X's moment
+            expect_equal(row[3], x[:19].replace(".", "-", 2), f"{page_name} csv time of {row}")
+        else:
+            expect(TIME_FORMAT.fullmatch(row[3]), f"{page_name} csv time of {row}")
+
+
 def check_graph_pages(runner, session, facts, tag):
     for page_name, charts in PAGE_CHARTS.items():
-        page = graph_page(runner, session, page_name, f"{tag}-{page_name}")
+        text = runner.cli("graphs", session, "--page", page_name, tag=f"{tag}-{page_name}")
+        page = GraphPage(text)
+        if page_applies(page_name, facts):
+            check_csv(runner, session, page_name, text, f"{tag}-{page_name}-csv")
         expect_equal([name for name, _ in page.charts], charts, f"{page_name} charts")
         if not page_applies(page_name, facts):
             expect_equal(page.shown(), [], f"{page_name}: shown charts of a page not shown")
@@ -793,6 +839,8 @@ def check_arguments(runner, _):
         (["journal", sample, "--to", "$12G"], "неверное значение параметра --to"),
         (["journal", sample, "--mode"], "у параметра --mode нет значения"),
         (["journal", sample, "--json=1"], "параметр --json пишется без значения"),
+        (["graphs", sample, "--page", "common", "--format", "xml"],
+         "неверное значение параметра --format: \"xml\""),
         (["info", sample, "--bogus"], "неизвестный параметр --bogus"),
         (["info", sample, "-x"], "неизвестный параметр -x"),
         (["info", sample, "--mode", "all"], "команда не принимает параметр --mode"),

@@ -349,8 +349,8 @@ struct TArchiveChart {
   } series[3];
 };
 
-// The series of the archive charts, in the page order of the charts; Custom is filled by
-// the custom graph data.
+// The series of the archive charts, in the page order of the charts, titled as the page
+// names them; Custom is filled (and titled) by the custom graph data.
 constexpr TArchiveChart kArchiveCharts[] = {
     {{{"Uab", "Uab", kRed, 1}, {"Ubc", "Ubc", kGreen, 2}, {"Uca", "Uca", kBlue, 3}}},
     {{{"Ia", "Ia ", kRed, 4}, {"Ib", "Ib ", kGreen, 5}, {"Ic", "Ic ", kBlue, 6}}},
@@ -360,9 +360,9 @@ constexpr TArchiveChart kArchiveCharts[] = {
     {{{"R", "Rиз", kGreen, 8}}},
     {{{"Freq", "Fout", kGreen, 11}}},
     {{{"Custom", "Custom", kBlue, 0}}},
-    {{{"Zagr", "Zagr", kGreen, 9}}},
-    {{{"Uout", "Uout", kGreen, 10}}},
-    {{{"VibraXY", "VibraXY", kRed, 14}, {"VibraZ", "VibraZ", kBlue, 15}}},
+    {{{"Zagr", "Загр.", kGreen, 9}}},
+    {{{"Uout", "Uвых", kGreen, 10}}},
+    {{{"VibraXY", "Виб.XY", kRed, 14}, {"VibraZ", "Виб.Z", kBlue, 15}}},
 };
 constexpr size_t kArchiveCustom = 7;
 

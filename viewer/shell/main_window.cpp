@@ -119,6 +119,16 @@ void TFM::BuildActions() {
   QAction* acExcel = make("acExcel", QStringLiteral("в &Excel"),
                           QStringLiteral("Копировать таблицу в Excel"), false);
   acExcel->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  // The graph pages' picture and data.
+  QAction* acSaveChart =
+      make("acSaveChart", QStringLiteral("Сохранить график…"),
+           QStringLiteral("Сохранить графики страницы в файл PNG, SVG или PDF"), false);
+  QAction* acCopyChart = make("acCopyChart", QStringLiteral("Копировать"),
+                              QStringLiteral("Копировать графики страницы как рисунок"), false);
+  acCopyChart->setShortcut(QKeySequence::Copy);
+  QAction* acChartData =
+      make("acChartData", QStringLiteral("Экспорт данных графика…"),
+           QStringLiteral("Записать видимые ряды графиков в файл XLSX или CSV"), false);
   QAction* acExit = make("acExit", QStringLiteral("Выход"), QStringLiteral("Выход"), false);
   acExit->setShortcut(QKeySequence::Quit);
   QAction* acHelp =
@@ -149,6 +159,9 @@ void TFM::BuildActions() {
   connect(acOpen, &QAction::triggered, this, [this] { acOpenExecute(); });
   connect(acPrint, &QAction::triggered, this, [this] { acPrintExecute(); });
   connect(acExcel, &QAction::triggered, this, [this] { acExcelExecute(); });
+  connect(acSaveChart, &QAction::triggered, this, [this] { output_->SaveChart(); });
+  connect(acCopyChart, &QAction::triggered, this, [this] { output_->CopyChart(); });
+  connect(acChartData, &QAction::triggered, this, [this] { output_->ExportChartData(); });
   connect(acExit, &QAction::triggered, this, &QWidget::close);
   connect(acHelp, &QAction::triggered, this, [this] { acHelpExecute(); });
   connect(acAbout, &QAction::triggered, this, [this] { acAboutExecute(); });
@@ -159,6 +172,10 @@ void TFM::BuildActions() {
   recentMenu_ = file->addMenu(QStringLiteral("Последние файлы"));
   file->addAction(acPrint);
   file->addAction(acExcel);
+  file->addSeparator();
+  file->addAction(acSaveChart);
+  file->addAction(acCopyChart);
+  file->addAction(acChartData);
   file->addSeparator();
   file->addAction(acExit);
   QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
@@ -623,6 +640,10 @@ void TFM::PageControlChange() {
   const int index = pageControl_->currentIndex();
   if (index < 0 || index >= kPageCount) return;
   const graphs::TPageInfo& page = graphs::PageInfo(static_cast<TPage>(index));
+  // Ctrl+C copies a graph page only on a graph page: elsewhere it stays the view's own.
+  for (const char* a : {"acSaveChart", "acCopyChart", "acChartData"}) {
+    Action(a)->setEnabled(page.Graph.has_value() && session);
+  }
   if (!page.Actions) return;
   if (index == kPageSetups || index == kPageAlarms) pcSetups_->pcSetupsChange();
   const graphs::TPageActions& r = *page.Actions;

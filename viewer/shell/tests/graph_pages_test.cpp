@@ -290,7 +290,7 @@ class GraphPagesTest : public QObject {
         QVERIFY2(cliShows == expected, qPrintable(where + QStringLiteral(" (kalmet-cli)")));
 
         // --print: a page the session does not show is refused as such.
-        const QString error = w.fm.Output()->PrintPageToPdf(
+        const QString error = w.fm.Output()->PrintPageToFile(
             QString::fromLatin1(p.Name), out.filePath(QStringLiteral("page.pdf")), 1);
         QVERIFY2(error.contains(QStringLiteral("не показывается")) == !expected,
                  qPrintable(where + QStringLiteral(" (--print): ") + error));
