@@ -83,7 +83,7 @@ bool ParseCommandLine(QStringList args, TCommandLine& line, QString* error) {
 QString CommandLineUsage() {
   return QStringLiteral(
              "Использование: kalmet [ФАЙЛ]\n"
-             "               kalmet --print СТРАНИЦА -o ФАЙЛ.pdf|ФАЙЛ.png|ФАЙЛ.svg [--copies N] ФАЙЛ\n"
+             "               kalmet --print СТРАНИЦА -o ФАЙЛ.pdf|.png|.svg [--copies N] ФАЙЛ\n"
              "               kalmet --screenshot ПАПКА ФАЙЛ\n"
              "               kalmet --help\n"
              "\n"
@@ -93,9 +93,9 @@ QString CommandLineUsage() {
              "                       «Печать», и выйти; СТРАНИЦА — одна из:\n"
              "                       %1\n"
              "                       (setups:N — страница уставок N, с 1)\n"
-             "  -o ФАЙЛ.pdf          файл для --print (или --output ФАЙЛ.pdf); формат по расширению:\n"
-             "                       .pdf для любой страницы, .png и .svg для графиков и\n"
-             "                       диаграммы\n"
+             "  -o ФАЙЛ.pdf          файл для --print (или --output ФАЙЛ.pdf); формат по\n"
+             "                       расширению: .pdf для любой страницы, .png и .svg для\n"
+             "                       графиков и диаграммы\n"
              "  --copies N           число копий для --print (от 1 до 999)\n"
              "  --screenshot ПАПКА   открыть ФАЙЛ, сохранить страницы окна в ПАПКА как PNG и "
              "выйти\n"
