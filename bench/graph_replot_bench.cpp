@@ -1,8 +1,8 @@
 // The archive graph page with a million points on the offscreen platform: the first paint
-// after the fill and the replot after a page step, a zoom and a scroll, each beside the
-// replot of the same page with its charts empty (the floor). The page is made in code and
-// filled by the engine from a simulator session (kalmet-sessiongen, protocol 1, 15
-// channels of 66 667 archive moments).
+// after the fill, the replot after a page step, a zoom and a scroll, and a move of the
+// tracker, each beside the replot of the same page with its charts empty (the floor). The
+// page is made in code and filled by the engine from a simulator session
+// (kalmet-sessiongen, protocol 1, 15 channels of 66 667 archive moments).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -166,6 +166,20 @@ void BM_ReplotAfterScroll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReplotAfterScroll)->Unit(benchmark::kMillisecond);
+
+// The tracker moved across the bottom chart with the whole million points shown: every chart
+// reads its series' nearest points there and redraws its tracker layer only.
+void BM_TrackerMove(benchmark::State& state) {
+  auto view = MakeView(false);
+  TChartView* bottom = view->BottomChart();
+  const QRect plot = bottom->axisRect()->rect();
+  int n = 0;
+  for (auto _ : state) {
+    const QPoint at(plot.left() + 4 + (n++ * 37) % (plot.width() - 8), plot.center().y());
+    if (!view->Track(bottom, at)) return state.SkipWithError("the tracker was not drawn");
+  }
+}
+BENCHMARK(BM_TrackerMove)->Unit(benchmark::kMillisecond);
 
 // The archive page of a simulator session, filled by the engine once.
 const TPageModel& SimulatorPage() {

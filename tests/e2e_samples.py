@@ -10,12 +10,16 @@ usage: e2e_samples.py --cli CLI --gen GEN --program-dir DIR --samples DIR --work
                       CHECK [ARG]
 checks: reproducible | info FILE | journal FILE | trace FILE | setups FILE |
         graphs FILE | same-values NAME | same-journal NAME | generated CASE |
-        graph-case CASE | damaged | cut | arguments | program-copy
+        graph-case CASE | damaged | cut | not-session | arguments | ranges |
+        program-copy
 """
 import argparse
+import csv
+import io
 import json
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -386,9 +390,52 @@ def check_sample_series(page, names, samples, shown, bars):
             expect_equal(extra, 0, f"break points of the hidden series {name}")
 
 
+def chart_of_series(page_name, series):
+    if page_name == "five":
+        return series[:-3]
+    if page_name == "archive":
+        return next((c for c, names in ARCHIVE_CHART_SERIES.items() if series in names), series)
+    if page_name == "start":
+        return series[0]
+    return "Common" if page_name == "common" else series
+
+
+TIME_FORMAT = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d")
+
+
+def check_csv(runner, session, page_name, text, tag):
+    """`graphs --format csv`: RFC 4180 bytes, a row per point line in the same order with
+    the chart's name and the point's moment (none on the start page)."""
+    folder = runner.program_dir(tag)
+    run = subprocess.run([runner.args.cli, "graphs", session, "--page", page_name, "--format",
+                          "csv", "--program-dir", folder], stdout=subprocess.PIPE)
+    shutil.rmtree(folder, ignore_errors=True)
+    expect_equal(run.returncode, 0, f"{page_name} csv: exit code")
+    data = run.stdout
+    expect(not data.startswith(b"\xef\xbb\xbf"), f"{page_name} csv: a byte order mark")
+    expect(data.endswith(b"\r\n") and b"\n" not in data.replace(b"\r\n", b""),
+           f"{page_name} csv: lines end in CRLF")
+    rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+    expect_equal(rows[0], ["chart", "series", "x", "time", "value"], f"{page_name} csv header")
+    points = [line.split("\t")[1:] for line in text.splitlines() if line.startswith("point\t")]
+    expect_equal(len(rows) - 1, len(points), f"{page_name} csv rows")
+    for row, (series, x, y) in zip(rows[1:], points):
+        expect_equal(row[:3], [chart_of_series(page_name, series), series, x], f"{page_name} csv")
+        expect_equal(row[4], "" if y == "gap" else y, f"{page_name} csv value of {row}")
+        if page_name == "start":
+            expect_equal(row[3], "", f"start csv time of {row}")
+        elif ":" in x:  # a time page: the X's moment
+            expect_equal(row[3], x[:19].replace(".", "-", 2), f"{page_name} csv time of {row}")
+        else:
+            expect(TIME_FORMAT.fullmatch(row[3]), f"{page_name} csv time of {row}")
+
+
 def check_graph_pages(runner, session, facts, tag):
     for page_name, charts in PAGE_CHARTS.items():
-        page = graph_page(runner, session, page_name, f"{tag}-{page_name}")
+        text = runner.cli("graphs", session, "--page", page_name, tag=f"{tag}-{page_name}")
+        page = GraphPage(text)
+        if page_applies(page_name, facts):
+            check_csv(runner, session, page_name, text, f"{tag}-{page_name}-csv")
         expect_equal([name for name, _ in page.charts], charts, f"{page_name} charts")
         if not page_applies(page_name, facts):
             expect_equal(page.shown(), [], f"{page_name}: shown charts of a page not shown")
@@ -666,6 +713,116 @@ def check_cut(runner, _):
         expect(snapshot(path) == before, f"{name} was changed")
 
 
+def stream_record_ends(body):
+    """The end offset of each whole record of a value stream (fillers are no records)."""
+    ends, at = [], 0
+    while at + 2 <= len(body):
+        if struct.unpack_from("<H", body, at)[0] == 0:
+            at += 2
+            continue
+        if at + 10 > len(body):
+            break
+        at += 10 + struct.unpack_from("<H", body, at + 8)[0]
+        if at > len(body):
+            break
+        ends.append(at)
+    return ends
+
+
+def z5k_stream_section(data):
+    """Offset and size of the body of a container's first type-1 section."""
+    at = 80
+    while at + 5 <= len(data):
+        kind, size = struct.unpack_from("<BI", data, at)
+        if kind == 1:
+            return at + 5, size
+        at += 5 + size
+    raise Failure("no value stream in the container")
+
+
+def summary_records(runner, folder, tag):
+    rc, out, err = runner.run("summary", folder, "--format", "jsonl", "--jobs", "2", tag=tag)
+    expect(rc in (0, 1), f"summary exit {rc}: {err[-5:]}")
+    return {os.path.basename(r["file"]): r for r in map(json.loads, out.splitlines())}
+
+
+def check_not_session(runner, _):
+    """200 KB of random bytes are no session, as ".Z4K", as the value stream of a ".Z5K"
+    container and as ".xml"; the samples cut after any whole record still open, with the
+    warning that says how many records were read (cut inside the first record: no
+    session, as before)."""
+    folder = os.path.join(runner.args.work, "not-session")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    rnd = random.Random(2305)
+    expected = {}  # name: (opens, records read or None, warned)
+    for n in range(150):
+        name = f"random{n:03}.Z4K"
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(rnd.randbytes(200 * 1024))
+        expected[name] = (False, None, None)
+    for n in range(100):
+        name = f"random{n:03}.Z5K"
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(bytes(80) + z5k_section(1, rnd.randbytes(200 * 1024)) + z5k_section(2, slices(3)))
+        expected[name] = (False, None, None)
+    for n in range(50):
+        name = f"random{n:03}.xml"
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(rnd.randbytes(200 * 1024))
+        expected[name] = (False, None, None)
+
+    for sample, _, _ in runner.sample_list():
+        for ext in ("Z4K", "Z5K"):
+            with open(os.path.join(runner.args.samples, f"{sample}.{ext}"), "rb") as f:
+                data = f.read()
+            start, size = (0, len(data)) if ext == "Z4K" else z5k_stream_section(data)
+            ends = stream_record_ends(data[start:start + size])
+            # Around each of the first records (names, time, version come first), and
+            # anywhere in the stream.
+            cuts = {e + d for e in ends[:12] for d in (-1, 0, 1)} | {1, 9}
+            cuts |= {rnd.randrange(1, size) for _ in range(30)}
+            for cut in sorted(c for c in cuts if 0 < c < size):
+                name = f"{sample}-{cut}.{ext}"
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(data[:start + cut])
+                records = sum(1 for e in ends if e <= cut)
+                # A ".Z4K" that ends less than a record number after a record is whole as
+                # far as the reader can tell.
+                last = max([0] + [e for e in ends if e <= cut])
+                warned = ext == "Z5K" or cut - last >= 2
+                expected[name] = (records > 0, records, warned)
+        with open(os.path.join(runner.args.samples, f"{sample}.xml"), "rb") as f:
+            data = f.read()
+        first = data.index(b"</Value>") + len(b"</Value>")
+        for cut in sorted({rnd.randrange(first, len(data) - 30) for _ in range(15)}):
+            name = f"{sample}-{cut}.xml"
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data[:cut])
+            expected[name] = (True, None, True)
+
+    records = summary_records(runner, folder, "not-session")
+    expect_equal(sorted(records), sorted(expected), "summary records")
+    cut_text = "Файл \"{}\" обрезан: прочитано записей: {}, остальное не загружено."
+    for name, (opens, count, warned) in sorted(expected.items()):
+        r = records[name]
+        path = os.path.join(folder, name)
+        error = r.get("error") or ""
+        if not opens:
+            prefix = f'Не удалось открыть файл сеанса "{path}". Это не файл сеанса'
+            expect(error.startswith(prefix), f"{name} opened or failed otherwise: {error!r}")
+            continue
+        expect_equal(error, "", name + " error")
+        warnings = r.get("warnings") or []
+        if warned:
+            expect(warnings and "обрезан" in warnings[0], f"{name}: warnings {warnings!r}")
+        else:
+            expect_equal(warnings, [], name + " warnings")
+        if count is not None and warned:
+            expect_equal(warnings[0], cut_text.format(path, count), name + " warning")
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def check_arguments(runner, _):
     """--help, wrong values, unknown and foreign options: one line each, exit 2."""
     sample = os.path.join(runner.args.samples, "ksu-v2-pump.Z5K")
@@ -682,6 +839,8 @@ def check_arguments(runner, _):
         (["journal", sample, "--to", "$12G"], "неверное значение параметра --to"),
         (["journal", sample, "--mode"], "у параметра --mode нет значения"),
         (["journal", sample, "--json=1"], "параметр --json пишется без значения"),
+        (["graphs", sample, "--page", "common", "--format", "xml"],
+         "неверное значение параметра --format: \"xml\""),
         (["info", sample, "--bogus"], "неизвестный параметр --bogus"),
         (["info", sample, "-x"], "неизвестный параметр -x"),
         (["info", sample, "--mode", "all"], "команда не принимает параметр --mode"),
@@ -689,15 +848,35 @@ def check_arguments(runner, _):
         (["info", sample, sample], "ожидается один файл сеанса"),
         (["dictionary", sample], "команда не принимает файлов"),
         (["frobnicate"], "неизвестная команда \"frobnicate\""),
+        # Any option given twice, in either spelling.
+        (["graphs", sample, "--page", "five", "--page", "hour"], "параметр --page указан дважды"),
+        (["journal", sample, "--mode", "all", "--mode=events"], "параметр --mode указан дважды"),
+        # An option of another page would be passed over in silence.
+        (["graphs", sample, "--page", "five", "--start", "2"],
+         "параметр --start относится к --page start"),
+        (["graphs", sample, "--page", "start", "--custom", "x"],
+         "параметр --custom относится к --page archive"),
+        (["graphs", sample, "--page", "hour", "--from", "2024"],
+         "параметр --from относится к --page five или archive"),
     ]
+    # A workbook is written only under an .xlsx name.
+    for name in ("a.csv", "book", "a.xlsx.txt"):
+        target = os.path.join(runner.args.work, name)
+        wrong.append((["export", sample, "--journal", "-o", target],
+                      f"неверное значение параметра --output: \"{target}\" (ожидается файл книги "
+                      "с расширением .xlsx)"))
     for argv, message in wrong:
         rc, out, err = runner.run(*argv, tag="arguments")
         where = " ".join(argv[:1] + argv[2:])
         expect_equal(rc, 2, where + " exit code")
         expect(out == "" and len(err) == 1 and message in err[0], f"{where}: {err!r}")
+    for name in ("a.csv", "book", "a.xlsx.txt"):
+        expect(not os.path.exists(os.path.join(runner.args.work, name)), name + " was written")
+    # Accepted; a bound that selects nothing says so (a time on a protocol-2 session).
     for bound in ("2024", "2024.02.19 12:2", "$0000000000000A", "$ffff"):
         rc, _, err = runner.run("journal", sample, "--from", bound, tag="arguments")
-        expect(rc == 0 and not err, f"--from {bound}: {err!r}")
+        expect(rc == 0 and all(line.startswith("kalmet-cli journal: в диапазоне ключей нет")
+                               for line in err), f"--from {bound}: {err!r}")
 
 
 def elf_runpath(path):
@@ -706,6 +885,53 @@ def elf_runpath(path):
     paths = [line.split("[", 1)[1].rstrip("]") for line in out.splitlines()
              if "(RUNPATH)" in line or "(RPATH)" in line]
     return paths, "(RPATH)" in out
+
+
+def check_ranges(runner, _):
+    """--from/--to that select nothing: exit 0, nothing on standard output, one line on
+    standard error saying why in the terms of the session's keys; a range that selects
+    something says nothing."""
+    times = os.path.join(runner.args.samples, "ksu-v1-pump.Z4K")
+    records = os.path.join(runner.args.samples, "ksu-v2-pump.Z4K")
+    keys = {path: [e["key"] for e in journal_entries(runner, path, "ranges")]
+            for path in (times, records)}
+    first, last = keys[times][0], keys[times][-1]
+    # Two neighbours whose times differ before the milliseconds.
+    i = next(i for i, k in enumerate(keys[times][:-1]) if k[:19] != keys[times][i + 1][:19])
+    left, right = keys[times][i], keys[times][i + 1]
+    head = "в диапазоне ключей нет ни одной записи: "
+    cases = [
+        (times, ["--from", "2099"], f"последняя запись сеанса — «{last}», а --from «2099» позже неё"),
+        (times, ["--to", "2001.01.01"],
+         f"первая запись сеанса — «{first}», а --to «2001.01.01» раньше неё"),
+        (times, ["--from", "2024.02", "--to", "2024.01"], "--from «2024.02» больше, чем --to «2024.01»"),
+        (times, ["--to", "$1"], "ключи записей этого сеанса — время «гггг.мм.дд чч:мм:сс.ззз» "
+                                f"(например, «{first}»), а --to «$1» — номер записи"),
+        (records, ["--from", "2024.01.01"], "ключи записей этого сеанса — «$» и номер записи "
+                                            f"(например, «{keys[records][0]}»), а --from "
+                                            "«2024.01.01» — время"),
+        (times, ["--from", left[:19] + ".999", "--to", right[:19]],
+         f"между соседними записями «{left}» и «{right}» других нет"),
+    ]
+    for session, bounds, cause in cases:
+        for command in (["journal", session], ["graphs", session, "--page", "archive"],
+                        ["export", session, "--journal", "-o",
+                         os.path.join(runner.args.work, "ranges.xlsx")]):
+            if command[0] == "graphs" and "между" in cause:
+                continue  # graph samples may lie between two journal entries
+            rc, out, err = runner.run(*command, *bounds, tag="ranges")
+            where = " ".join(command[:1] + bounds)
+            expect_equal(rc, 0, where + " exit code")
+            line = f"kalmet-cli {command[0]}: {head}"
+            if command[0] == "graphs":
+                # The graph samples are a list of their own, with ends of their own.
+                expect(len(err) == 1 and err[0].startswith(line), f"{where}: {err!r}")
+                continue
+            if command[0] == "journal":
+                expect_equal(out, "", where + " standard output")
+            expect_equal(err, [line + cause], where + " standard error")
+    rc, out, err = runner.run("journal", times, "--from", first[:10], "--to", last, tag="ranges")
+    expect(rc == 0 and out and not err, f"a range with entries: {err!r}")
 
 
 def check_program_copy(runner, _):
@@ -782,7 +1008,9 @@ def main():
         "generated": check_generated,
         "damaged": check_damaged,
         "cut": check_cut,
+        "not-session": check_not_session,
         "arguments": check_arguments,
+        "ranges": check_ranges,
         "program-copy": check_program_copy,
     }
     runner = Runner(args)

@@ -5,6 +5,7 @@ targets and faults every output survives (output_faults.py).
 
 usage: export_test.py CLI SAMPLES WORK SESSIONGEN
 """
+import datetime
 import os
 import shutil
 import subprocess
@@ -47,6 +48,14 @@ def number_of(text):
         return None
 
 
+def check_time(cell, text, what):
+    """A journal time: a date cell that shows the journal's text."""
+    check(isinstance(cell.value, datetime.datetime)
+          and cell.value.strftime("%d.%m.%Y %H:%M:%S") == text
+          and cell.number_format == "dd.mm.yyyy hh:mm:ss",
+          f"{what}: {cell.value!r} ({cell.number_format}) for {text!r}")
+
+
 def check_journal(sample, *options):
     """Every sheet row against the CLI's journal lines (the same rows and texts)."""
     what = f"{sample} {' '.join(options)}"
@@ -70,12 +79,11 @@ def check_journal(sample, *options):
             check(got == want, f"{what}: B{r} {got!r} != {want!r}")
             check(f"B{r}:{get_column_letter(n)}{r}" in merges, f"{what}: merge of row {r}")
         elif len(fields) == 2:  # an event
-            check(ws.cell(r, 1).value == fields[0], f"{what}: A{r}")
+            check_time(ws.cell(r, 1), fields[0], f"{what}: A{r}")
             check(ws.cell(r, 2).value == fields[1], f"{what}: B{r} {ws.cell(r, 2).value!r}")
             check(f"B{r}:{get_column_letter(n)}{r}" in merges, f"{what}: merge of row {r}")
         else:  # a sample
-            check(ws.cell(r, 1).value == fields[0] and ws.cell(r, 1).data_type == "s",
-                  f"{what}: A{r}")
+            check_time(ws.cell(r, 1), fields[0], f"{what}: A{r}")
             for c, text in enumerate(fields[1:], start=2):
                 got = ws.cell(r, c).value
                 want = number_of(text) if "." not in text else None

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""kalmet --print PAGE -o OUT.pdf [--copies N] FILE on the offscreen platform: the PDFs'
-page size, orientation, page count and texts (pdfinfo, pdftotext), the refusals, and the
-targets and faults every output survives (output_faults.py).
+"""kalmet --print PAGE -o OUT.pdf|OUT.png|OUT.svg [--copies N] FILE on the offscreen
+platform: the PDFs' page size, orientation, page count and texts (pdfinfo, pdftotext), the
+graph sheets' legends, footer and vector text, PNG and SVG by the extension, the refusals,
+and the targets and faults every output survives (output_faults.py).
 
 usage: print_test.py KALMET SAMPLES WORK SESSIONGEN
 """
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import xml.etree.ElementTree as ET
 
 import output_faults
 
@@ -38,8 +41,40 @@ def text(pdf):
     return subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
 
 
-def printed(page, sample, *options):
-    pdf = os.path.join(WORK, f"{page.replace(':', '_')}-{sample}{''.join(options)}.pdf")
+def words(pdf):
+    """The words of page 1 with the size of their text in points: the smaller side of the
+    box (pdftotext -bbox), so that a turned axis title counts by its height too."""
+    out = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"],
+                         capture_output=True, text=True).stdout
+    found = re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                        r'yMax="([\d.]+)">([^<]*)</word>', out)
+    return [(m.group(5), min(float(m.group(3)) - float(m.group(1)),
+                             float(m.group(4)) - float(m.group(2)))) for m in found]
+
+
+def check_graph_sheet(page, pdf, legend):
+    """Legends of data series only, titled as the page titles them; the footer; the chart
+    texts are text at sizes a sheet can hold (no picture, no font scaled by the printer)."""
+    t = text(pdf)
+    for title in legend:
+        check(title in t, f"{page}: legend {title!r} missing")
+    for placeholder in ("Start", "Stop", "Points", "Graph", "Zagr", "Uout", "VibraXY"):
+        check(placeholder not in t, f"{page}: {placeholder!r} on the sheet")
+    check("стр. 1 из 1" in t and "Напечатано: " in t, f"{page}: footer")
+    heights = [h for word, h in words(pdf)]
+    check(len(heights) > 30, f"{page}: {len(heights)} words of text on the sheet")
+    check(heights and max(heights) < 20, f"{page}: text {max(heights or [0])} pt high")
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def printed(page, sample, *options, ext=".pdf"):
+    pdf = os.path.join(WORK, f"{page.replace(':', '_')}-{sample}{''.join(options)}{ext}")
     r = kalmet("--print", page, "-o", pdf, *options, os.path.join(SAMPLES, sample))
     check(r.returncode == 0, f"{page} {sample}: exit {r.returncode}: {r.stderr}")
     return pdf if r.returncode == 0 else None
@@ -79,7 +114,7 @@ def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
 
-    # The journal: A3 landscape, the header on every page, the titles once.
+    # The journal: A3 landscape, the header, the titles and the page number on every page.
     pdf = printed("journal", "ksu-v1-pump.Z5K")
     if pdf:
         pages, w, h = info(pdf)
@@ -87,6 +122,10 @@ def main():
         t = text(pdf)
         check(t.count("Журнал событий") == pages, "journal: header on every page")
         check(t.count("Скважина: Скважина 281") == pages, "journal: well on every page")
+        # The title of the time column stands alone on its line ("Время до пуска" does not).
+        check(t.splitlines().count("Время") == pages, "journal: column titles on every page")
+        check(all(f"стр. {n} из {pages}" in t for n in range(1, pages + 1)),
+              "journal: page numbers")
         check("Uab" in t and "Виб.Z" in t and "Прямое" in t, "journal: titles and values")
         check("Изменение параметра с компьютера" in t, "journal: events")
         two = printed("journal", "ksu-v1-pump.Z5K", "--copies", "2")
@@ -119,6 +158,48 @@ def main():
             check(pages == 1 and w > h, f"{page}: {pages} pages, {w} x {h}")
             t = text(pdf)
             check(title in t and "Месторождение: " in t, f"{page}: header {t[:200]!r}")
+            if page == "archive":
+                check_graph_sheet(page, pdf, ("Uab", "Ubc", "Ia", "Tдв", "Загр.", "Uвых",
+                                              "Виб.XY", "Виб.Z"))
+            if page == "five":
+                check_graph_sheet(page, pdf, ("Max", "Ср.", "Min"))
+    pdf = printed("archive", "ksu-v2-pump.Z4K")
+    if pdf:
+        check_graph_sheet("archive v2", pdf, ("Uab", "Cos", "Rиз", "Fout"))
+    pdf = printed("pie", "ksu-v1-pump.xml")
+    if pdf:
+        check("Скважина: Скважина 281" in text(pdf) and "стр. 1 из 1" in text(pdf),
+              "pie: header and footer")
+
+    # PNG and SVG by the extension: the graph pages and the pie; the journal and the setups
+    # only as PDF; any other extension refused.
+    for page, sample in (("archive", "ksu-v2-pump.Z4K"), ("pie", "ksu-v1-pump.xml"),
+                         ("start", "ksu-v1-pump.xml")):
+        png = printed(page, sample, ext=".PNG")
+        if png:
+            w, h = png_size(png)
+            check(w >= 1600 and w > h, f"{page} png: {w} x {h}")
+        svg = printed(page, sample, ext=".svg")
+        if svg:
+            root = ET.parse(svg).getroot()
+            ns = "{http://www.w3.org/2000/svg}"
+            texts = "".join("".join(e.itertext()) for e in root.iter(ns + "text"))
+            check("Месторождение:" in texts and "стр. 1 из 1" in texts, f"{page} svg: {texts[:200]!r}")
+            if page != "pie":
+                check(not list(root.iter(ns + "image")), f"{page} svg: a picture in it")
+                check("Uab" in texts, f"{page} svg: legend texts")
+    sample = os.path.join(SAMPLES, "ksu-v1-pump.xml")
+    for page, out in (("journal", "j.png"), ("setups:1", "s.svg"), ("archive", "a.jpg"),
+                      ("archive", "a"), ("nothing", "n.png")):
+        r = kalmet("--print", page, "-o", os.path.join(WORK, out), sample)
+        said = [line for line in r.stderr.splitlines() if line.startswith("kalmet: ")]
+        check(r.returncode == 2 and len(said) == 1, f"{page} {out}: exit {r.returncode}: {r.stderr}")
+        check(not os.path.exists(os.path.join(WORK, out)), f"{page} {out}: written")
+    link = os.path.join(WORK, "link.png")
+    os.symlink(sample, link)
+    r = kalmet("--print", "archive", "-o", link, sample)
+    check(r.returncode == 2 and f'"{sample}"' in r.stderr, f"png over the session: {r.stderr}")
+
     pdf = printed("hour", "ksu-v0-pump.xml", "--copies", "2")
     if pdf:
         check(info(pdf)[0] == 2, "hour: two copies")

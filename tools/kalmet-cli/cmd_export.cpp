@@ -1,6 +1,7 @@
 // kalmet-cli export FILE --journal|--setups N -o OUT.xlsx: the workbook the window's
 // "в Excel" writes, for the journal view in the state the options give (the layout's
 // columns shown) or for setup page N.
+#include <filesystem>
 #include <iostream>
 
 #include "cli_command.h"
@@ -10,6 +11,7 @@
 #include "journal_options.h"
 #include "output/workbook_export.h"
 #include "output/workbook_writer.h"
+#include "session/delphi_text.h"
 
 namespace kalmet::cli {
 namespace {
@@ -41,6 +43,10 @@ int Run(SessionContext&, const CommandArgs& args) {
     }
   }
   const std::string output = args.Option("output");
+  // The file is a workbook whatever its name says; another extension would mislead.
+  if (!SameText(std::filesystem::path(output).extension().string(), ".xlsx")) {
+    return BadValue(args, "output", "ожидается файл книги с расширением .xlsx");
+  }
 
   return WithSession(args, [&](TEngine& engine, const OpenResult&) {
     const SessionContext& ctx = engine.ctx;
@@ -50,6 +56,7 @@ int Run(SessionContext&, const CommandArgs& args) {
       if (journal) {
         TJournalRows rows;
         rows.Build(ctx, view.mode, view.order, view.from, view.to);
+        NoteEmptyRange(args, KeysOf(ctx.slJournal), view.from, view.to);
         result = TWorkbookExport::Journal(TJournalRowsSheet(rows), names, output);
       } else {
         // The open filled the grids.

@@ -1,7 +1,8 @@
 // kalmet-cli graphs FILE --page five|archive|hour|start|common: what a graph page's charts
 // hold right after the session pipeline filled it, as TAB-separated lines: the charts with
 // their shown/hidden state, (start page) the record shown, every point of every data series,
-// the start/stop and power bars and the event marks.
+// the start/stop and power bars and the event marks; with --format csv the points alone as
+// CSV rows (chart, series, x, time, value).
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "cli_session.h"
 #include "engine.h"
 #include "exit_codes.h"
+#include "graphs/chart_data.h"
 #include "graphs/graph_pages.h"
 #include "graphs/graph_store.h"
 #include "graphs/page_table.h"
@@ -42,37 +44,6 @@ std::string GraphPageNames(const char* separator, const char* last) {
   return text;
 }
 
-// A chart's or series' name without its kind and page prefix ("Chart5Cos" -> "Cos").
-std::string ShortName(const std::string& name, const std::string& kind, TGraphPage page) {
-  // The common chart is "ChartCommon" with series "SeriesCommon1" to "SeriesCommon27".
-  static const char* const kPrefix[] = {"5", "Archive", "Hour", "Start", "Common"};
-  const bool commonChart = page == TGraphPage::Common && kind == "Chart";
-  const std::string prefix = commonChart ? kind : kind + kPrefix[int(page)];
-  return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
-}
-
-std::string XText(double x, graphs::TXKind kind) {
-  char buf[64];
-  switch (kind) {
-    case graphs::TXKind::Time:
-      return DateTimeKey(x);
-    case graphs::TXKind::Number:
-      std::snprintf(buf, sizeof buf, "%.0f", x);
-      return buf;
-    case graphs::TXKind::Seconds:
-      std::snprintf(buf, sizeof buf, "%.3f", x);
-      return buf;
-  }
-  return {};
-}
-
-std::string YText(double y) {
-  if (std::isnan(y)) return "gap";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.7g", y);
-  return buf;
-}
-
 const char* BarName(graphs::TBarKind kind) {
   switch (kind) {
     case graphs::TBarKind::Start:
@@ -95,18 +66,18 @@ void Print(const graphs::TPageModel& m, std::ostream& out) {
             '\n';
   }
   for (const graphs::TChart& c : m.Charts) {
-    text += "chart\t" + ShortName(c.Name, "Chart", m.Page) + '\t' + (c.Shown ? "shown" : "hidden") +
-            '\n';
+    text += "chart\t" + graphs::ChartShortName(c.Name, m.Page) + '\t' +
+            (c.Shown ? "shown" : "hidden") + '\n';
   }
   out << text;
   if (!m.Applies) return;
   for (const graphs::TChart& c : m.Charts) {
     for (const graphs::TSeries& s : c.Series) {
       if (s.Role != graphs::TSeriesRole::Data) continue;
-      const std::string name = "point\t" + ShortName(s.Name, "Series", m.Page) + '\t';
+      const std::string name = "point\t" + graphs::SeriesShortName(s.Name, m.Page) + '\t';
       text.clear();
       for (const graphs::TPoint& p : s.Points) {
-        text += name + XText(p.X, m.XKind) + '\t' + YText(p.Y) + '\n';
+        text += name + graphs::XText(p.X, m.XKind) + '\t' + graphs::YText(p.Y) + '\n';
         if (text.size() > (1 << 16)) {
           out << text;
           text.clear();
@@ -117,9 +88,10 @@ void Print(const graphs::TPageModel& m, std::ostream& out) {
   }
   text.clear();
   for (const graphs::TBar& b : m.Bars)
-    text += std::string("bar\t") + BarName(b.Kind) + '\t' + XText(b.X, m.XKind) + '\n';
+    text += std::string("bar\t") + BarName(b.Kind) + '\t' + graphs::XText(b.X, m.XKind) + '\n';
   for (const graphs::TMark& k : m.Marks)
-    text += "mark\t" + XText(k.X, m.XKind) + '\t' + std::to_string(k.Stop) + '\t' + k.Name + '\n';
+    text += "mark\t" + graphs::XText(k.X, m.XKind) + '\t' + std::to_string(k.Stop) + '\t' + k.Name +
+            '\n';
   out << text;
 }
 
@@ -136,6 +108,23 @@ int Run(SessionContext&, const CommandArgs& args) {
   if (!args.Has("page")) return UsageError(args, "не указана страница (--page)");
   const std::optional<TGraphPage> page = PageOf(args.Option("page"));
   if (!page) return BadValue(args, "page", "ожидается " + GraphPageNames(", ", " или "));
+  // An option that another page reads would be passed over in silence here.
+  if (args.Has("start") && *page != TGraphPage::Start) {
+    return UsageError(args, "параметр --start относится к --page start");
+  }
+  if (args.Has("custom") && *page != TGraphPage::Archive) {
+    return UsageError(args, "параметр --custom относится к --page archive");
+  }
+  for (const char* bound : {"from", "to"}) {
+    if (args.Has(bound) && *page != TGraphPage::Five && *page != TGraphPage::Archive) {
+      return UsageError(
+          args, std::string("параметр --") + bound + " относится к --page five или archive");
+    }
+  }
+  const std::string format = args.Option("format", "text");
+  if (format != "text" && format != "csv")
+    return BadValue(args, "format", "ожидается text или csv");
+  const bool csv = format == "csv";
   graphs::TPageFillOptions options;
   for (const char* bound : {"from", "to"}) {
     const std::string value = args.Option(bound);
@@ -182,17 +171,24 @@ int Run(SessionContext&, const CommandArgs& args) {
       return kExitReadFailed;
     }
   }
-  Print(graphs::FillGraphPage(ctx, engine.dicts, *page, options), std::cout);
+  const graphs::TPageModel model = graphs::FillGraphPage(ctx, engine.dicts, *page, options);
+  if (csv) {
+    graphs::WriteChartCsv(model, graphs::TXTimeMap(ctx, model), {}, std::cout);
+  } else {
+    Print(model, std::cout);
+  }
+  if (model.Applies)
+    NoteEmptyRange(args, KeysOf(ctx.slGraph), options.FragmentFrom, options.FragmentTo);
   return kExitOk;
 }
 
 const bool registered = RegisterCommand(
     {.name = "graphs",
      .synopsis = "graphs ФАЙЛ --page five|archive|hour|start|common [--start N] [--custom ИМЯ] "
-                 "[--from КЛЮЧ] [--to КЛЮЧ] [--debug N]",
+                 "[--from КЛЮЧ] [--to КЛЮЧ] [--debug N] [--format text|csv]",
      .summary = "что показывают графики страницы сразу после заполнения: графики, точки рядов, "
-                "полосы пусков/остановов и питания, метки событий",
-     .valueOptions = {"page", "start", "custom", "from", "to", "debug"},
+                "полосы пусков/остановов и питания, метки событий (csv: точки рядов со временем)",
+     .valueOptions = {"page", "start", "custom", "from", "to", "debug", "format"},
      .run = Run});
 
 }  // namespace

@@ -100,6 +100,7 @@ int Run(SessionContext&, const CommandArgs& args) {
     TJournalRows rows;
     rows.Build(ctx, view.mode, view.order, view.from, view.to);
     PrintRows(rows);
+    NoteEmptyRange(args, KeysOf(ctx.slJournal), view.from, view.to);
     return kExitOk;
   });
 }

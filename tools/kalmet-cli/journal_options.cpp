@@ -1,6 +1,7 @@
 #include "journal_options.h"
 
 #include <cctype>
+#include <iostream>
 
 #include "cli_command.h"
 
@@ -50,6 +51,15 @@ int ParseJournalView(const CommandArgs& args, TJournalView& view) {
   view.from = args.Option("from");
   view.to = args.Option("to");
   return 0;
+}
+
+void NoteEmptyRange(const CommandArgs& args, const TKeyList& keys, const std::string& from,
+                    const std::string& to) {
+  const std::string cause = EmptyRangeCause(keys, from, to);
+  if (!cause.empty()) {
+    std::cerr << "kalmet-cli " << args.command
+              << ": в диапазоне ключей нет ни одной записи: " << cause << "\n";
+  }
 }
 
 }  // namespace kalmet::cli

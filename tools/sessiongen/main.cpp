@@ -34,7 +34,8 @@ const char kUsage[] =
     "  --archive-chunk N archive graph records per value element (default 48)\n"
     "  --label-start N   first record number of the protocol-2 journal (default from the seed)\n"
     "  --readout N       read-out moment, seconds since 1970-01-01 (default from the seed)\n"
-    "  --facts FILE      also write what the viewer should show, as JSON\n";
+    "  --facts FILE      also write what the viewer should show, as JSON\n"
+    "  --help            this text\n";
 
 bool ParseNumber(const std::string& text, long long lo, long long hi, long long* out) {
   if (text.empty()) return false;
@@ -56,11 +57,23 @@ bool WriteFile(const std::string& name, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Help wherever it is asked for, before anything else is checked.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << kUsage;
+      return kExitOk;
+    }
+  }
   std::map<std::string, std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "-o" || (a.size() > 2 && a.rfind("--", 0) == 0)) && i + 1 < argc) {
-      args[a == "-o" ? "output" : a.substr(2)] = argv[++i];
+      const std::string name = a == "-o" ? "output" : a.substr(2);
+      if (args.count(name)) {
+        std::cerr << "kalmet-sessiongen: --" << name << " given twice\n";
+        return kExitUsage;
+      }
+      args[name] = argv[++i];
     } else {
       std::cerr << "kalmet-sessiongen: unexpected argument " << a << "\n" << kUsage;
       return kExitUsage;

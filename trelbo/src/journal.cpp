@@ -134,7 +134,7 @@ int32_t Journal::read(bool fromNewest, uint32_t* label, uint16_t* code, uint8_t*
   RecordSpan found;
   const uint8_t* first;
   for (;;) {
-    if (!ring_.previousRecord(pos, stop, layout_.writePos, &found)) {
+    if (!ring_.findPrevious(pos, stop, layout_.writePos, &found)) {
       *length = 0;
       return kFailed;
     }
@@ -149,7 +149,7 @@ int32_t Journal::read(bool fromNewest, uint32_t* label, uint16_t* code, uint8_t*
   // A record larger than the buffer is left for a later call with more room.
   const uint32_t room = buffer ? *length : 0;
   if (found.length > room) return kFailed;
-  if (found.length > 0) ring_.copyData(pos, buffer);
+  if (found.length > 0) ring_.copyData(found, buffer);
   *length = uint16_t(found.length);
   readPos_ = pos;
   return kOk;

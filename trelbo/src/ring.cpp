@@ -93,7 +93,7 @@ RingLayout Ring::analyse() const {
 
 // A full ring: the newest record is followed by the oldest where consecutive labels
 // (in ring order, the first record after the last) are furthest apart on the circle.
-RingLayout Ring::analyseFull(uint32_t first) const {
+[[gnu::flatten]] RingLayout Ring::analyseFull(uint32_t first) const {
   const uint32_t firstLow = cellLabel(cell(first)).low;
   uint32_t prevLow = firstLow;
   uint32_t best = first;
@@ -143,8 +143,8 @@ RingLayout Ring::analyseFull(uint32_t first) const {
   return layout;
 }
 
-bool Ring::previousRecord(uint32_t from, uint32_t stop, uint32_t writePos,
-                          RecordSpan* found) const {
+[[gnu::flatten]] bool Ring::previousRecord(uint32_t from, uint32_t stop, uint32_t writePos,
+                                           RecordSpan* found) const {
   uint32_t pos = from;
   // At most one full turn, even when `stop` cannot be met.
   for (uint32_t steps = 0; steps < cells_; ++steps) {
@@ -166,28 +166,6 @@ bool Ring::previousRecord(uint32_t from, uint32_t stop, uint32_t writePos,
   }
   return false;
 }
-
-namespace {
-
-// Copies the at most 14 data bytes of a cell with fixed-size moves, which the compiler
-// inlines: records are mostly short, and a library call per cell would cost more than
-// the copy.
-void copyCellData(uint8_t* out, const uint8_t* from, unsigned n) {
-  if (n >= 8) {
-    std::memcpy(out, from, 8);
-    std::memcpy(out + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(out, from, 4);
-    std::memcpy(out + n - 4, from + n - 4, 4);
-  } else if (n >= 2) {
-    std::memcpy(out, from, 2);
-    std::memcpy(out + n - 2, from + n - 2, 2);
-  } else if (n == 1) {
-    out[0] = from[0];
-  }
-}
-
-}  // namespace
 
 // Follows the cells of a record that previousRecord accepted: the start cell, then
 // type-4 cells up to the type-5 cell. The step bound keeps a damaged ring from

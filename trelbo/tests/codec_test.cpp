@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "journal_fixture.h"
@@ -215,6 +218,114 @@ TEST(TrelboAnalysis, ImagesWithoutRecordsAreEmpty) {
     EXPECT_TRUE(layout.empty);
     EXPECT_EQ(layout.writePos, 0u);
     EXPECT_EQ(layout.newest, 0u);
+  }
+}
+
+// Every record the search finds from `from` on, each search going on from the last
+// start, with its data as the copy gives it.
+struct Found {
+  uint32_t start;
+  uint32_t length;
+  std::vector<uint8_t> data;
+  friend bool operator==(const Found&, const Found&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Found& f) {
+    return os << "{cell " << f.start << ", " << f.length << " bytes}";
+  }
+};
+
+std::vector<Found> searchAll(const Ring& ring, uint32_t from, uint32_t stop, uint32_t writePos,
+                             bool inlinePath) {
+  std::vector<Found> out;
+  RecordSpan found;
+  while (out.size() <= ring.cellCount() &&
+         (inlinePath ? ring.findPrevious(from, stop, writePos, &found)
+                     : ring.previousRecord(from, stop, writePos, &found))) {
+    std::vector<uint8_t> data(found.length);
+    if (inlinePath) {
+      ring.copyData(found, data.data());
+    } else {
+      ring.copyData(found.start, data.data());
+    }
+    out.push_back({found.start, found.length, std::move(data)});
+    from = found.start;
+  }
+  return out;
+}
+
+// The inline search of the common case and the full backward search must find the same
+// records with the same data, from the write position and from any other cell.
+TEST(TrelboRecordSearch, InlinePathAgreesWithTheFullSearch) {
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  auto setType = [](Ring& ring, uint32_t index, CellType type) {
+    uint8_t* c = ring.cell(index);
+    c[0] = uint8_t((c[0] & 0x1F) | unsigned(type) << 5);
+  };
+  auto built = [&](std::string name, size_t cells, uint32_t at, const std::vector<size_t>& lengths,
+                   const std::function<void(Ring&)>& damage = {}) {
+    ImageBuilder image(4 + 16 * cells);
+    image.setWritePosition(at);
+    uint32_t low = 100;
+    for (size_t length : lengths) append(image, makeRecord(low++, length));
+    std::vector<uint8_t> bytes = image.bytes();
+    Ring ring(bytes.data(), bytes.size());
+    if (damage) damage(ring);
+    cases.push_back({std::move(name), std::move(bytes)});
+  };
+  built("empty", 16, 0, {});
+  built("one record", 16, 5, {30});
+  built("one cell", 1, 0, {2});
+  built("one two-cell record filling the ring", 2, 1, {10});
+  built("wrapped full ring", 24, 17, {2, 30, 5, 0, 18, 19, 40, 3, 60, 2, 2, 33, 7});
+  built("records round the seam", 20, 15, {40, 40, 2, 40});
+  built("middle cell made empty", 24, 0, {40, 40, 2, 40},
+        [&](Ring& r) { setType(r, 4, CellType::kEmpty); });
+  built("start cell inside a chain", 24, 0, {60, 2, 60},
+        [&](Ring& r) { setType(r, 2, CellType::kFirst); });
+  built("last cell made middle", 24, 0, {40, 2, 40},
+        [&](Ring& r) { setType(r, 2, CellType::kMiddle); });
+  built("orphan last cell", 24, 0, {2, 40, 2}, [&](Ring& r) { setType(r, 1, CellType::kEmpty); });
+  built("ring of middle cells with one first and one last", 12, 0, {200}, [&](Ring& r) {
+    for (uint32_t k = 0; k < 12; ++k) setType(r, k, CellType::kMiddle);
+    setType(r, 3, CellType::kFirst);
+    setType(r, 9, CellType::kLast);
+  });
+  built("largest record", recordCellCount(kMaxRecordLength) + 3, 2, {2, kMaxRecordLength});
+  // Random cells of the record types, as a damaged or foreign image gives them.
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    std::vector<uint8_t> bytes(4 + 16 * (4 + seed * 5));
+    uint32_t x = seed * 2654435761u;
+    for (uint8_t& b : bytes) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      b = uint8_t(x);
+    }
+    for (size_t i = 4; i < bytes.size(); i += 16) bytes[i] = uint8_t((bytes[i] % 5 + 1) << 5);
+    cases.push_back({"random cells " + std::to_string(seed), std::move(bytes)});
+  }
+
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ring ring(c.bytes.data(), c.bytes.size());
+    const RingLayout layout = ring.analyse();
+    const uint32_t cells = ring.cellCount();
+    const uint32_t stop = ring.prev(layout.boundary);
+    EXPECT_EQ(searchAll(ring, layout.writePos, stop, layout.writePos, true),
+              searchAll(ring, layout.writePos, stop, layout.writePos, false));
+    // Every start, stop and write position of the small rings.
+    if (cells > 64) continue;
+    for (uint32_t writePos = 0; writePos < cells; ++writePos) {
+      for (uint32_t from = 0; from < cells; ++from) {
+        for (uint32_t at : {from, ring.prev(from), (from + cells / 2) % cells}) {
+          SCOPED_TRACE(::testing::Message()
+                       << "write " << writePos << ", from " << from << ", stop " << at);
+          ASSERT_EQ(searchAll(ring, from, at, writePos, true),
+                    searchAll(ring, from, at, writePos, false));
+        }
+      }
+    }
   }
 }
 

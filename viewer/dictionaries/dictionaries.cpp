@@ -49,6 +49,9 @@ void AttachDictionaries(SessionContext& ctx, TDictionaries& dicts) {
   ctx.Hooks.SelectSetupVersion = [d](SessionContext& c) {
     if (d->Setups) d->Setups->SetVersion(c.iVersionMajor, c.iVersionMinor);
   };
+  ctx.Hooks.KnownVariable = [d](int32_t id) {
+    return d->Dictionary && d->Dictionary->GetDict(id) != nullptr;
+  };
   ctx.Journal.ResetDescriptionCounters = [d] {
     if (d->VocEvent) d->VocEvent->ResetCounters();
     if (d->KsuVocEvent) d->KsuVocEvent->ResetCounters();

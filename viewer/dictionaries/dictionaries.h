@@ -40,8 +40,9 @@ inline constexpr const char* kCustomGraphFile = "Dictionary/CustomGraph.xml";
 // one report naming it, and nothing is loaded.
 bool LoadDictionaries(SessionContext& ctx, TDictionaries& dicts);
 
-// Connects the session to the dictionaries: the setup version choice of the readers and
-// the reset of the event descriptions' counters when the journal is cleared. dicts must
+// Connects the session to the dictionaries: the setup version choice of the readers, their
+// test of known variables and the reset of the event descriptions' counters when the
+// journal is cleared. dicts must
 // outlive ctx's use of these hooks.
 void AttachDictionaries(SessionContext& ctx, TDictionaries& dicts);
 

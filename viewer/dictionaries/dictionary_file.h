@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "session/host.h"
+#include "session/session_error.h"
 
 namespace kalmet {
 
-inline constexpr std::string_view kCannotGoOn = "Продлжение работы невозможно!";
 inline constexpr std::string_view kErrorCaption = "Ошибка!";
 
 enum class TOpenStatus {
@@ -28,11 +28,11 @@ enum class TOpenStatus {
 // Loads a dictionary file and finds its root, the document's second top-level node
 // (the declaration is the first), which must be named PultexConsole in any letter case.
 // Failures write their log line under prefix and show the message box; fatal adds the
-// line "Продлжение работы невозможно!" to the box's text.
+// line "Продолжение работы невозможно!" to the box's text.
 TOpenStatus OpenDictionaryFile(const std::string& path, std::string_view prefix, const THost& host,
                                bool fatal, pugi::xml_document& doc, pugi::xml_node& root);
 
-// Shows a start-up failure: M, then CR and "Продлжение работы невозможно!" when fatal.
+// Shows a start-up failure: M, then CR and "Продолжение работы невозможно!" when fatal.
 void ReportStartupFailure(const THost& host, const std::string& message, bool fatal);
 
 // The file name without its folder.

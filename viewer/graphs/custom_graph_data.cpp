@@ -463,6 +463,7 @@ bool FillCustomChart(const SessionContext& ctx, const TDictionaries& dicts,
   if (shown >= 0) ctx.Host.Status("");
   target->Points = std::move(series.Points);
   target->Markers = series.Markers;
+  target->Title = options.CustomName;  // the legend names the graph chosen
   if (!series.LeftAxisTitle.empty()) chart->LeftAxisTitle = series.LeftAxisTitle;
   chart->Shown = true;
   return true;

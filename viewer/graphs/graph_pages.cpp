@@ -11,6 +11,7 @@
 #include "graphs/custom_graph_data.h"
 #include "graphs/graph_store.h"
 #include "graphs/page_table.h"
+#include "graphs/time_axis.h"
 #include "session/conversions.h"
 #include "session/session_context.h"
 
@@ -348,8 +349,8 @@ struct TArchiveChart {
   } series[3];
 };
 
-// The series of the archive charts, in the page order of the charts; Custom is filled by
-// the custom graph data.
+// The series of the archive charts, in the page order of the charts, titled as the page
+// names them; Custom is filled (and titled) by the custom graph data.
 constexpr TArchiveChart kArchiveCharts[] = {
     {{{"Uab", "Uab", kRed, 1}, {"Ubc", "Ubc", kGreen, 2}, {"Uca", "Uca", kBlue, 3}}},
     {{{"Ia", "Ia ", kRed, 4}, {"Ib", "Ib ", kGreen, 5}, {"Ic", "Ic ", kBlue, 6}}},
@@ -359,9 +360,9 @@ constexpr TArchiveChart kArchiveCharts[] = {
     {{{"R", "Rиз", kGreen, 8}}},
     {{{"Freq", "Fout", kGreen, 11}}},
     {{{"Custom", "Custom", kBlue, 0}}},
-    {{{"Zagr", "Zagr", kGreen, 9}}},
-    {{{"Uout", "Uout", kGreen, 10}}},
-    {{{"VibraXY", "VibraXY", kRed, 14}, {"VibraZ", "VibraZ", kBlue, 15}}},
+    {{{"Zagr", "Загр.", kGreen, 9}}},
+    {{{"Uout", "Uвых", kGreen, 10}}},
+    {{{"VibraXY", "Виб.XY", kRed, 14}, {"VibraZ", "Виб.Z", kBlue, 15}}},
 };
 constexpr size_t kArchiveCustom = 7;
 
@@ -422,6 +423,19 @@ void FillArchive(SessionContext& ctx, const TDictionaries& dicts, TPageModel& m,
       }
     }
     for (int slot = 1; slot <= 15; ++slot) m.Charts[chartOfSlot[slot]].Shown = nonZero[slot];
+    if (protocol == 2) {
+      // Record numbers read as the moments of their records: graph samples first, then the
+      // journal records (where bars, marks and line breaks sit).
+      auto time = std::make_shared<TTimeAxis>(TXKind::Number);
+      for (const TEntry& e : entries) time->Add(e.X, e.Record->DateTime);
+      const TJournalCollection& journal = ctx.Journal;
+      for (int i = 0; i < journal.Count(); ++i) {
+        const TEventData* e = journal.GetEvent(i);
+        if (e && journal.GetKey(i).IsRecord()) time->Add(KeyToX(journal.GetKey(i), 2), e->DateTime);
+      }
+      time->Finish();
+      m.Time = std::move(time);
+    }
   }
   // The custom chart: the chosen graph rebuilt from the journal (hidden for an unknown name).
   FillCustomChart(ctx, dicts, options, m);
@@ -558,14 +572,18 @@ void FillCommon(const SessionContext& ctx, TPageModel& m) {
   chart.Shown = true;
   const TEventList& slices = ctx.slMeasurement;
   for (TSeries& s : chart.Series) s.Points.reserve(size_t(slices.Count()));
+  auto time = std::make_shared<TTimeAxis>(TXKind::Number);
   for (int i = 0; i < slices.Count(); ++i) {
     const TEventData* e = slices.Object(i);
     if (!e) continue;
+    time->Add(double(i), e->DateTime);
     for (int v = 1; v <= 27; ++v) {
       const float y = e->GetValue(v);
       chart.Series[size_t(v - 1)].Points.push_back({double(i), std::isnan(y) ? 0.0 : y});
     }
   }
+  time->Finish();
+  m.Time = std::move(time);
 }
 
 }  // namespace
@@ -650,6 +668,8 @@ TPageModel FillGraphPage(SessionContext& ctx, const TDictionaries& dicts, TGraph
   m.FragmentFrom = options.FragmentFrom;
   m.FragmentTo = options.FragmentTo;
   m.Applies = PageShown(ctx, page);
+  // A time or seconds axis reads its X directly; the number axes list their moments.
+  m.Time = std::make_shared<TTimeAxis>(m.XKind);
   if (!m.Applies) return m;
   switch (page) {
     case TGraphPage::Five:

@@ -137,6 +137,24 @@ std::optional<TAxisFit> AlignToWindow(std::span<const TFitSeries> series,
   return FitFrom(lo, hi, 0.06, 0.06);
 }
 
+std::optional<TXRange> WindowValueRange(std::span<const TFitSeries> series,
+                                        std::optional<TXRange> window) {
+  double lo = kNaN, hi = kNaN;
+  for (const TFitSeries& s : series) {
+    if (!s.Active || s.Points.empty()) continue;
+    std::size_t first = 0, last = s.Points.size() - 1;
+    if (window) {
+      const auto vis = VisibleIndexes(s.Points, *window);
+      if (!vis) continue;
+      first = vis->First;
+      last = vis->Last;
+    }
+    for (std::size_t i = first; i <= last; ++i) Widen(s.Points[i].Y, lo, hi);
+  }
+  if (std::isnan(lo)) return std::nullopt;
+  return TXRange{lo, hi};
+}
+
 std::optional<TXRange> ChartValueRange(std::span<const TFitSeries> series) {
   double lo = kNaN, hi = kNaN;
   for (std::size_t i = 0; i < series.size(); ++i) {

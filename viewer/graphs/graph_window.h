@@ -90,6 +90,11 @@ std::optional<TAxisFit> AlignToWindow(std::span<const TFitSeries> series,
 // Fits the value axis to every point of series 0 and of the active series.
 TAxisFit AlignToWhole(std::span<const TFitSeries> series);
 
+// Smallest and largest finite Y of the active series within the window (an unset window
+// covers all points); none when there is no such value.
+std::optional<TXRange> WindowValueRange(std::span<const TFitSeries> series,
+                                        std::optional<TXRange> window);
+
 // Smallest and largest finite Y of series 0 and of the active series with points (the value
 // range that bars and marks are placed by); none when there is no finite value.
 std::optional<TXRange> ChartValueRange(std::span<const TFitSeries> series);

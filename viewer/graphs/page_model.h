@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct TPoint {
   double Y = 0;
   bool IsGap() const { return std::isnan(Y); }
 };
+
+class TTimeAxis;
 
 inline constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
@@ -80,6 +83,9 @@ struct TChart {
 struct TPageModel {
   TGraphPage Page = TGraphPage::Five;
   TXKind XKind = TXKind::Time;
+  // The moment at each X (graphs/time_axis.h): on a record-number or slice-position page
+  // the moments of its records or slices; none before a fill.
+  std::shared_ptr<const TTimeAxis> Time;
   // False when the session's protocol does not show this page: the charts are listed, all
   // hidden, with nothing in them.
   bool Applies = false;
@@ -103,9 +109,9 @@ struct TPageModel {
 // What the window's controls set for a fill (the CLI sets the same from its options).
 struct TPageFillOptions {
   std::string FragmentFrom, FragmentTo;  // keys; empty = the whole journal
-  int StartRecord = 0;     // start page: the record to show, 0 = the current one
-  std::string CustomName;  // archive page: the custom graph chosen, empty = none
-  int Debug = -1;          // the Debug setting for this fill; -1 = the session's setting
+  int StartRecord = 0;                   // start page: the record to show, 0 = the current one
+  std::string CustomName;                // archive page: the custom graph chosen, empty = none
+  int Debug = -1;  // the Debug setting for this fill; -1 = the session's setting
 };
 
 }  // namespace kalmet::graphs

@@ -29,7 +29,9 @@ constexpr TPeriodInfo kHourPeriods[] = {{" 6 ч", 6},   {"12 ч", 12},  {nullptr
 
 // Open, Print, Excel, Full, Fragment.
 constexpr TPageActions kJournalActions{true, true, true, true, false};
-constexpr TPageActions kPeriodGraphActions{true, true, false, true, true};
+// "в Excel" on a graph page writes its chart data.
+constexpr TPageActions kPeriodGraphActions{true, true, true, true, true};
+constexpr TPageActions kGraphActions{true, true, true, false, false};
 constexpr TPageActions kPrintOnly{true, true, false, false, false};
 constexpr TPageActions kSetupActions{true, true, true, false, false};
 constexpr TPageActions kOpenOnly{true, false, false, false, false};
@@ -68,7 +70,7 @@ const TPageInfo kPages[kPageCount] = {
      .Caption = "Графики 1 час",
      .Document = "Графики 1 час",
      .Shown = TShowRule::Version0,
-     .Actions = kPrintOnly,
+     .Actions = kGraphActions,
      .Graph = TGraphPage::Hour,
      .PrintTitle = "Графики 1 ч  ",
      .FillStatus = "Формирование графиков 1 час",
@@ -85,7 +87,7 @@ const TPageInfo kPages[kPageCount] = {
      .Caption = "Графики пуска",
      .Document = "Графики пуска",
      .Shown = TShowRule::Always,
-     .Actions = kPrintOnly,
+     .Actions = kGraphActions,
      .Graph = TGraphPage::Start,
      .PrintTitle = "Пусковой график от ",
      .FillStatus = "Формирование графиков пуска",
@@ -124,7 +126,7 @@ const TPageInfo kPages[kPageCount] = {
      .Caption = "Графики истории",
      .Document = "Журнал измерений",
      .Shown = TShowRule::Measurement,
-     .Actions = kPrintOnly,
+     .Actions = kGraphActions,
      .Graph = TGraphPage::Common,
      .PrintTitle = "Журнал измерений  ",
      .FillStatus = "Формирование графиков истории",
@@ -148,7 +150,7 @@ constexpr TMeasurementInfo kMeasurement[kMeasurementValues] = {
     {"Дисб.Iвых", "IoutDisbCheckBox", "Дисбаланс выходного тока, В"},
     {"Pa", "PaCheckBox", "Активная мощность, кВт"},
     {"Ps", "PsCheckBox", "Полная мощность, кВА"},
-    {"Cos", "CosCheckBox", "Коэфициент мощности"},
+    {"Cos", "CosCheckBox", "Коэффициент мощности"},
     {"Загр.ПЭД", "LoadCheckBox", "Загрузка ПЭД, %"},
     {"Fout", "FoutCheckBox", "Частота СУ, Гц"},
     {"Вращ", "RotateCheckBox", "Направление вращения ПЭД"},

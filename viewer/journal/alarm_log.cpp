@@ -6,9 +6,41 @@
 
 #include "marnel.h"
 #include "session/cp1251.h"
+#include "session/date_time.h"
 #include "session/file_log.h"
 
 namespace kalmet {
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::string RegionalDecimals(std::string_view text) {
+  std::string out(text);
+  // Each word (between blanks) that is a number with a decimal point: an optional sign,
+  // digits, the point, digits. Dates ("15.06.2019") and versions ("2.13.4") are no such
+  // word and keep their points.
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find(' ', start);
+    if (end == std::string::npos) end = out.size();
+    size_t i = start;
+    if (i < end && (out[i] == '-' || out[i] == '+')) ++i;
+    const size_t whole = i;
+    while (i < end && IsDigit(out[i])) ++i;
+    if (i > whole && i < end && out[i] == '.') {
+      const size_t point = i++;
+      const size_t fraction = i;
+      while (i < end && IsDigit(out[i])) ++i;
+      if (i == end && i > fraction) out[point] = RegionalSettings().decimalSeparator;
+    }
+    start = end + 1;
+  }
+  return out;
+}
 
 std::vector<TAlarmLine> SplitAlarmLines(std::string_view text) {
   std::vector<TAlarmLine> lines;
@@ -67,7 +99,10 @@ std::vector<TAlarmLine> TAlarmLog::Context(int position) {
   text_.fill(0);
   // A failed call leaves the text empty.
   _GetJournalRecordNumber(position, text_.data(), kTextSize);
-  return SplitAlarmLines(Cp1251ToUtf8(text_.data()));
+  std::vector<TAlarmLine> lines = SplitAlarmLines(Cp1251ToUtf8(text_.data()));
+  // The values are shown with the decimal separator of the rest of the program.
+  for (TAlarmLine& line : lines) line.Value = RegionalDecimals(line.Value);
+  return lines;
 }
 
 TAlarmLog& AlarmLog() {

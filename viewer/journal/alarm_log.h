@@ -27,6 +27,10 @@ struct TAlarmLine {
 // and the whole line as its value.
 std::vector<TAlarmLine> SplitAlarmLines(std::string_view text);
 
+// The text with the decimal point of every blank-separated number ("0.85", "-12.5")
+// written as the regional decimal separator; other words (dates, versions) unchanged.
+std::string RegionalDecimals(std::string_view text);
+
 class TAlarmLog {
  public:
   static constexpr int kImageSize = 16384;
@@ -45,8 +49,9 @@ class TAlarmLog {
 
   // The alarms of the last listing, newest first: caption the name, value the time.
   const std::vector<TAlarmLine>& Records() const { return records_; }
-  // The context of the alarm at a position of the last listing; empty when Marnel has
-  // none (a damaged record, a position outside the listing).
+  // The context of the alarm at a position of the last listing, numbers with the regional
+  // decimal separator; empty when Marnel has none (a damaged record, a position outside
+  // the listing).
   std::vector<TAlarmLine> Context(int position);
 
   // Forgets the list and closes the journal.

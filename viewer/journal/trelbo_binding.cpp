@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "session/file_log.h"
+#include "session/session_error.h"
 
 namespace kalmet {
 namespace {
 
 constexpr const char* kPrefix = "[TTrelbo.Create] ";
-constexpr const char* kCannotGoOn = "Продлжение работы невозможно!";
 
 std::string DlError() {
   const char* e = dlerror();

@@ -42,7 +42,7 @@ class TTrelbo {
   // Loads the library at libraryPath (the program folder's kFileName) and resolves its
   // functions. On failure logs the cause under "[TTrelbo.Create] ", leaves the binding
   // unloaded and sets error to the text the user must see; it ends in
-  // "Продлжение работы невозможно!" and goes with the caption kErrorCaption.
+  // "Продолжение работы невозможно!" and goes with the caption kErrorCaption.
   bool Load(const std::string& libraryPath, std::string& error);
   bool Loaded() const { return loaded_; }
   // Binds a journal linked into the program instead of the library file (the fuzz

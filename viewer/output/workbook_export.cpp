@@ -1,9 +1,13 @@
 #include "output/workbook_export.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "output/regional_number.h"
 #include "output/workbook_writer.h"
+#include "session/date_time.h"
 #include "session/delphi_text.h"
 
 namespace kalmet {
@@ -12,6 +16,7 @@ namespace {
 // Rows 1 and 2: bold on grey, thin lines round every cell.
 const TCellStyle kHeaderStyle{.bold = true, .fill = kPaletteGrey, .border = true};
 const TCellStyle kPlain{};
+const TCellStyle kDateTime{.dateTime = true};
 
 // Value lines are indented by seven blanks, as the tree draws them.
 constexpr const char* kValueIndent = "       ";
@@ -48,6 +53,39 @@ void ValueCell(TWorkbookWriter& w, int row, int column, const std::string& text,
   } else {
     w.Text(row, column, text, style);
   }
+}
+
+// The days since 1899-12-30 of a "dd.mm.yyyy hh:nn:ss" text, when it is one and the
+// spreadsheet can show it as a date (from 1900-03-01 on, where its day count and ours agree).
+std::optional<double> DateTimeCellValue(std::string_view text) {
+  if (text.size() != 19 || text[2] != '.' || text[5] != '.' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':') {
+    return std::nullopt;
+  }
+  const auto field = [&text](size_t at, size_t len, int& out) {
+    out = 0;
+    for (size_t i = at; i < at + len; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      out = out * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  int d, m, y, h, n, sec;
+  TDateTime date = 0, time = 0;
+  if (!field(0, 2, d) || !field(3, 2, m) || !field(6, 4, y) || !field(11, 2, h) ||
+      !field(14, 2, n) || !field(17, 2, sec) || !TryEncodeDate(y, m, d, date) ||
+      !TryEncodeTime(h, n, sec, 0, time) || date < EncodeDate(1900, 3, 1)) {
+    return std::nullopt;
+  }
+  return date + time;
+}
+
+// The time column: a date cell that shows the text, or the text when it is no such time.
+bool TimeCell(TWorkbookWriter& w, int row, int column, const std::string& text) {
+  if (const std::optional<double> days = DateTimeCellValue(text)) {
+    return w.Date(row, column, *days, kDateTime, text);
+  }
+  return w.Text(row, column, text, kPlain);
 }
 
 // While the workbook is written at the end: all rows done, the file under way.
@@ -110,7 +148,7 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
       const TRowColors colors = EventRowColors(record->Color);
       // The merged range shows its first cell: the font colour and the interior there.
       const TCellStyle style{.font = colors.font, .fill = colors.fill};
-      fits = w.Text(r, 1, sheet.Cell(i, 0), kPlain) && w.Merge(r, 2, n, record->Name, style);
+      fits = TimeCell(w, r, 1, sheet.Cell(i, 0)) && w.Merge(r, 2, n, record->Name, style);
       for (int k = 0; fits && k < sheet.ChildCount(i); ++k) {
         ++r;
         fits = w.Merge(r, 2, n, kValueIndent + sheet.ChildText(i, k), style);
@@ -121,7 +159,7 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
         if (!sheet.ColumnVisible(c)) continue;
         const std::string text = sheet.Cell(i, c);
         if (c == 0) {
-          fits = w.Text(r, column, text, kPlain);
+          fits = TimeCell(w, r, column, text);
         } else {
           ValueCell(w, r, column, text, kPlain);
         }
@@ -139,6 +177,57 @@ TExportResult TWorkbookExport::Journal(const TJournalSheet& sheet, const TSessio
   w.AutoFit();
   w.Close(Waiting(progress, total));
   result.rows = std::min<int>(r - 1, static_cast<int>(TWorkbookWriter::kMaxRows));
+  return result;
+}
+
+TExportResult TWorkbookExport::ChartData(const std::vector<graphs::TChartTable>& tables,
+                                         const graphs::TXTimeMap& times, graphs::TXKind kind,
+                                         const std::string& fileName, const TProgress& progress) {
+  TWorkbookWriter w(fileName, tables.empty() ? std::string("Лист1") : tables[0].Name);
+  TExportResult result;
+  int total = 0;
+  for (const graphs::TChartTable& t : tables) total += static_cast<int>(t.X.size());
+  const bool seconds = kind == graphs::TXKind::Seconds;
+  int done = 0;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const graphs::TChartTable& t = tables[i];
+    if (i > 0) w.AddSheet(t.Name);
+    w.FreezePanes(1, 1);
+    std::vector<std::pair<int, std::string>> header{{1, seconds ? "Время, с" : "Время"}};
+    for (size_t k = 0; k < t.Series.size(); ++k) {
+      header.emplace_back(static_cast<int>(k) + 2, std::string(Trim(t.Series[k])));
+    }
+    HeaderRow(w, 1, static_cast<int>(t.Series.size()) + 1, header);
+    for (size_t r = 0; r < t.X.size(); ++r, ++done) {
+      if (progress && !progress(done, total)) throw TOutputCancelled();
+      const int row = static_cast<int>(r) + 2;
+      bool fits;
+      if (seconds) {
+        fits = w.Number(row, 1, t.X[r], kPlain);
+      } else {
+        const double moment = times.TimeOf(t.X[r]);
+        fits = std::isnan(moment) ? w.Blank(row, 1, kPlain)
+                                  : w.Date(row, 1, moment, kDateTime,
+                                           FormatDateTime("dd.mm.yyyy hh:nn:ss", moment));
+      }
+      if (!fits) {
+        result.cut = true;
+        result.warning =
+            Format("Лист книги вмещает %u строк: на листе \"%s\" записаны не все точки.",
+                   TWorkbookWriter::kMaxRows, t.Name.c_str());
+        done += static_cast<int>(t.X.size() - r);
+        break;
+      }
+      for (size_t k = 0; k < t.Series.size(); ++k) {
+        const double v = t.Values[r][k];
+        if (!std::isnan(v)) w.Number(row, static_cast<int>(k) + 2, v, kPlain);
+      }
+    }
+    w.AutoFit();
+    result.rows += static_cast<int>(t.X.size()) + 1;
+  }
+  if (progress && !progress(total, total)) throw TOutputCancelled();
+  w.Close(Waiting(progress, total));
   return result;
 }
 

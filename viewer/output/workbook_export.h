@@ -6,7 +6,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "graphs/chart_data.h"
 #include "output/journal_sheet.h"
 #include "output/output_progress.h"
 
@@ -46,6 +48,14 @@ class TWorkbookExport {
                                const std::string& fileName, const TProgress& progress = {});
   static TExportResult Grid(const TGridSheet& grid, const TSessionNames& names,
                             const std::string& fileName, const TProgress& progress = {});
+  // The data of a graph page's charts, a sheet per chart named after it: a header row
+  // (the time column's title, then the series' titles), then a row per X: its moment as a
+  // date cell "dd.mm.yyyy hh:mm:ss" (seconds from the start on the start page, where X is
+  // no moment; blank where a record number has none) and the series' values (blank for
+  // none). A sheet holds what fits of its rows (`cut` and `warning` say so).
+  static TExportResult ChartData(const std::vector<graphs::TChartTable>& tables,
+                                 const graphs::TXTimeMap& times, graphs::TXKind kind,
+                                 const std::string& fileName, const TProgress& progress = {});
 };
 
 }  // namespace kalmet

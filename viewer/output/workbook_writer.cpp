@@ -106,20 +106,33 @@ class TLibraryMuted {
   int said_ = -1;
 };
 
+// A worksheet name: at most 31 characters, none of "[]:*?/\\".
+std::string SheetName(const std::string& name) {
+  std::string clean;
+  size_t chars = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    // Characters are counted at their first byte; a 32nd ends the name.
+    if ((c & 0xC0) != 0x80 && ++chars > 31) break;
+    clean += std::string_view("[]:*?/\\").find(name[i]) == std::string_view::npos ? name[i] : '_';
+  }
+  return clean.empty() ? std::string("Лист") : clean;
+}
+
 }  // namespace
 
 uint32_t PaletteRgb(int index) {
   return index >= 1 && index <= 56 ? kPalette[index - 1] : 0;
 }
 
-TWorkbookWriter::TWorkbookWriter(std::string fileName)
+TWorkbookWriter::TWorkbookWriter(std::string fileName, const std::string& firstSheet)
     : fileName_(std::move(fileName)), file_(fileName_) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;
   workbook_ = workbook_new_opt(file_.TempName().c_str(), &options);
   if (!workbook_) Fail("Недостаточно памяти");
-  sheet_ = workbook_add_worksheet(workbook_, "Лист1");
+  sheet_ = workbook_add_worksheet(workbook_, SheetName(firstSheet).c_str());
   if (!sheet_) Fail("Недостаточно памяти");
 }
 
@@ -152,8 +165,15 @@ lxw_format* TWorkbookWriter::Format(const TCellStyle& style) {
     format_set_bg_color(f, PaletteRgb(style.fill));
   }
   if (style.border) format_set_border(f, LXW_BORDER_THIN);
+  if (style.dateTime) format_set_num_format(f, "dd.mm.yyyy hh:mm:ss");
   formats_.emplace(style, f);
   return f;
+}
+
+void TWorkbookWriter::AddSheet(const std::string& name) {
+  sheet_ = workbook_add_worksheet(workbook_, SheetName(name).c_str());
+  if (!sheet_) Fail("Недостаточно памяти");
+  widths_ = TColumnWidths();
 }
 
 void TWorkbookWriter::SetLandscape() {
@@ -189,6 +209,14 @@ bool TWorkbookWriter::Number(int row, int column, double value, const TCellStyle
   } else {
     widths_.Fit(column - 1, shown, style.bold);
   }
+  return true;
+}
+
+bool TWorkbookWriter::Date(int row, int column, double days, const TCellStyle& style,
+                           std::string_view shown) {
+  if (row < 1 || static_cast<uint32_t>(row) > kMaxRows) return false;
+  Check(worksheet_write_number(sheet_, row - 1, column - 1, days, Format(style)), "Ячейка");
+  widths_.Fit(column - 1, shown, style.bold);
   return true;
 }
 

@@ -42,8 +42,9 @@ struct TCellStyle {
   int fill = kPaletteNone;  // palette index of the interior, 0: none
   bool border = false;      // thin lines on every side
   THorizontal align = THorizontal::kGeneral;
+  bool dateTime = false;  // the number format "dd.mm.yyyy hh:mm:ss"
 
-  auto Tie() const { return std::tie(bold, font, fill, border, align); }
+  auto Tie() const { return std::tie(bold, font, fill, border, align, dateTime); }
   bool operator<(const TCellStyle& o) const { return Tie() < o.Tie(); }
 };
 
@@ -52,13 +53,17 @@ class TWorkbookWriter {
   // The last row of a worksheet.
   static constexpr uint32_t kMaxRows = 1048576;
 
-  // Starts a workbook of one worksheet "Лист1" for fileName. Throws TExportError when
-  // the folder takes no file.
-  explicit TWorkbookWriter(std::string fileName);
+  // Starts a workbook with one worksheet (by default "Лист1") for fileName. Throws
+  // TExportError when the folder takes no file.
+  explicit TWorkbookWriter(std::string fileName, const std::string& firstSheet = "Лист1");
   // Without Close, the temporary file is removed and the chosen name left alone.
   ~TWorkbookWriter();
   TWorkbookWriter(const TWorkbookWriter&) = delete;
   TWorkbookWriter& operator=(const TWorkbookWriter&) = delete;
+
+  // Starts the next worksheet under `name` (cut to the 31 characters a sheet name holds,
+  // characters it cannot hold as "_"; names must differ); later cells go there.
+  void AddSheet(const std::string& name);
 
   void SetLandscape();
   // Freezes the rows above `rows + 1` and the columns left of `columns + 1`.
@@ -72,6 +77,9 @@ class TWorkbookWriter {
   // cell shows); empty: the number as the "General" format shows it.
   bool Number(int row, int column, double value, const TCellStyle& style,
               std::string_view shown = {});
+  // A date cell (days since 1899-12-30, as the spreadsheet counts them from 1900-03-01)
+  // in the style's number format; `shown` sizes the column.
+  bool Date(int row, int column, double days, const TCellStyle& style, std::string_view shown);
   bool Blank(int row, int column, const TCellStyle& style);
   // Merges columns first..last of a row and writes the text into it. The text does not
   // widen the columns (auto-fit passes over merged cells, as a spreadsheet's does).

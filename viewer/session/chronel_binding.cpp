@@ -12,7 +12,6 @@ namespace kalmet {
 namespace {
 
 constexpr const char* kCaption = "Ошибка!";
-constexpr const char* kCannotGoOn = "Продлжение работы невозможно!";
 
 std::string DlError() {
   const char* e = dlerror();

@@ -34,6 +34,9 @@ struct TSessionHooks {
   std::function<void(SessionContext&)> ParserVer2;
   // Resets the start graph state (part of clearing the journal).
   std::function<void(SessionContext&)> ResetStartGraphs;
+  // Whether the variable dictionary describes a variable number (the readers' test of
+  // bytes that are no session).
+  std::function<bool(int32_t id)> KnownVariable;
 };
 
 class SessionContext {

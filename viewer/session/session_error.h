@@ -5,6 +5,9 @@
 
 namespace kalmet {
 
+// The last line of every start-up failure box (a missing dictionary or library).
+inline constexpr char kCannotGoOn[] = "Продолжение работы невозможно!";
+
 // A file that cannot be opened or a damaged container: the open-session method ends
 // and the user sees the message in the standard error box.
 class TSessionError : public std::runtime_error {

@@ -71,6 +71,10 @@ std::string OpenFailureText(const std::string& fileName, const std::string& caus
   return text;
 }
 
+std::string WindowTitle(const std::string& sessionTitle, const std::string& fileName) {
+  return sessionTitle + " — " + std::filesystem::path(fileName).filename().string();
+}
+
 std::string ValuesCutText(const std::string& fileName, int records) {
   return Format("Файл \"%s\" обрезан: прочитано записей: %d, остальное не загружено.",
                 fileName.c_str(), records);
@@ -83,17 +87,28 @@ std::string SlicesCutText(const std::string& fileName, int slices) {
       fileName.c_str(), slices);
 }
 
+std::string SessionFileCause(const std::string& fileName) {
+  // What the file is comes first: a missing file or a folder is no "unknown type".
+  if (std::string cause = FileCause(fileName); !cause.empty()) return cause;
+  if (KindOfFile(fileName) == TSessionKind::kUnknown) {
+    const std::string ext = std::filesystem::path(fileName).extension().string();
+    return (ext.empty() ? std::string("Неизвестный тип файла")
+                        : "Неизвестный тип файла «" + ext + "»") +
+           ": ожидается .xml, .Z4K или .Z5K";
+  }
+  return {};
+}
+
+std::string SessionFileProblem(const std::string& fileName) {
+  const std::string cause = SessionFileCause(fileName);
+  return cause.empty() ? cause : OpenFailureText(fileName, cause);
+}
+
 bool ReadSessionFile(SessionContext& ctx, const std::string& fileName, int* slices) {
   ctx.Load = {};
   if (slices) *slices = 0;
+  if (const std::string cause = SessionFileCause(fileName); !cause.empty()) Fail(fileName, cause);
   const TSessionKind kind = KindOfFile(fileName);
-  if (kind == TSessionKind::kUnknown) {
-    const std::string ext = std::filesystem::path(fileName).extension().string();
-    Fail(fileName, (ext.empty() ? std::string("Неизвестный тип файла")
-                                : "Неизвестный тип файла «" + ext + "»") +
-                       ": ожидается .xml, .Z4K или .Z5K");
-  }
-  if (const std::string cause = FileCause(fileName); !cause.empty()) Fail(fileName, cause);
 
   bool ok = false;
   try {
@@ -123,6 +138,8 @@ bool ReadSessionFile(SessionContext& ctx, const std::string& fileName, int* slic
   }
   if (ctx.Load.ValuesCut) Warn(ctx, ValuesCutText(fileName, ctx.Load.ValuesRead));
   if (ctx.Load.SlicesCut) Warn(ctx, SlicesCutText(fileName, ctx.Load.Slices));
+  // The reader's title says what the session is; which file it is comes after it.
+  ctx.Host.Title(WindowTitle(ctx.sTitle, fileName));
   return true;
 }
 

@@ -21,6 +21,35 @@ uint32_t U32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// The variables the reader itself takes the session's names, time and version from.
+constexpr int32_t kSessionVariables[] = {62, 63, 9401, 10315, 10316, 10317, 16370};
+
+bool KnownVariable(const SessionContext& ctx, int32_t id) {
+  for (int32_t v : kSessionVariables) {
+    if (v == id) return true;
+  }
+  return ctx.Hooks.KnownVariable && ctx.Hooks.KnownVariable(id);
+}
+
+// A stream has no header or check, so any bytes read as a few records: random bytes give
+// records of random numbers and lengths until one runs past the end. A read-out names
+// the controller's version (variables 10315 and 10316, also for version 0); one cut
+// before them holds only variables the program knows. Anything else is no session.
+// Empty when the table looks like a session, else why not.
+std::string ForeignStreamCause(const SessionContext& ctx, const TInputTable& table) {
+  if (table.Find(10315) && table.Find(10316)) return {};
+  for (int i = 0; i < table.Count(); ++i) {
+    const int32_t id = table.Object(i)->Id;
+    if (!KnownVariable(ctx, id)) {
+      return Format(
+          "Это не файл сеанса: в нём нет версии контроллера, а переменной %d нет "
+          "в словаре",
+          id);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 bool ReadValueRecords(TByteStream& stream, TInputTable& table, TimeT2ArrayFn timeT2Array,
@@ -86,6 +115,10 @@ bool LoadStreamSession(SessionContext& ctx, TByteStream& stream) {
     // Nothing to show: an empty or foreign file is not taken for an empty session.
     ctx.Load.Cause = whole ? "Это не файл сеанса: в нём нет ни одной записи"
                            : "Это не файл сеанса: данные обрываются в первой же записи";
+    return false;
+  }
+  if (std::string cause = ForeignStreamCause(ctx, table); !cause.empty()) {
+    ctx.Load.Cause = std::move(cause);
     return false;
   }
   ctx.sFieldName.clear();

@@ -24,7 +24,9 @@ bool ReadValueStream(SessionContext& ctx, TByteStream& stream);
 // session, reads the values, sets the globals from variables 62, 63, 9401, 10315-10317,
 // selects the setups, runs the parsers and sets the title. Records ctx.Load.ValuesRead
 // and ValuesCut (a stream that ends inside a record keeps the records before it). False,
-// with ctx.Load.Cause, when not one record could be read; raises only TFatalError.
+// with ctx.Load.Cause, when not one record could be read or the records are no session
+// (no controller version and a variable the dictionary does not know: bytes of another
+// kind); raises only TFatalError.
 bool LoadStreamSession(SessionContext& ctx, TByteStream& stream);
 
 // The window title of a binary session.

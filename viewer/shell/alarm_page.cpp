@@ -62,7 +62,7 @@ TAlarmPage::TAlarmPage(TAlarmLog& log, QWidget* parent)
   paramList_->setObjectName(QStringLiteral("ParamList"));
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(Group(QStringLiteral(" Список аварий "), recordList_));
-  splitter->addWidget(Group(QStringLiteral(" Расшифровка контекста авариии "), paramList_));
+  splitter->addWidget(Group(QStringLiteral(" Расшифровка контекста аварии "), paramList_));
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);

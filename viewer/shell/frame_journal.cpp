@@ -172,6 +172,8 @@ TFrameJournal::TFrameJournal(const SessionContext& ctx, QWidget* parent)
           [escape](const QString& text) { escape->setEnabled(!text.isEmpty()); });
 
   tree_->setModel(model_);
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { ShowFound(); });
   tree_->setItemDelegate(new TJournalDelegate(tree_));
   tree_->setUniformRowHeights(true);
   tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -243,6 +245,7 @@ int TFrameJournal::FocusedRow() const {
 
 void TFrameJournal::ClearTree() {
   ++searchGeneration_;
+  found_ = -1;
   lbFound_->clear();
   applyingColumns_ = true;
   model_->Clear();
@@ -331,15 +334,26 @@ void TFrameJournal::RunSearch() {
   applyingColumns_ = true;
   if (needle.empty()) {
     model_->ShowAll();
-    lbFound_->clear();
+    found_ = -1;
   } else {
     model_->ShowOnly(found);
-    lbFound_->setText(QStringLiteral("Найдено: %1").arg(found.size()));
+    found_ = static_cast<int>(found.size());
   }
   applyingColumns_ = false;
   ApplyColumns();
   const int row = current ? model_->Rows().SeekNode(key, code) : -1;
   FocusRow(row >= 0 ? row : 0, false);
+  ShowFound();
+}
+
+void TFrameJournal::ShowFound() {
+  if (found_ < 0) {
+    lbFound_->clear();
+  } else if (found_ == 0) {
+    lbFound_->setText(QStringLiteral("Не найдено"));
+  } else {
+    lbFound_->setText(QStringLiteral("%1 из %2").arg(std::max(FocusedRow(), 0) + 1).arg(found_));
+  }
 }
 
 void TFrameJournal::StepMatch(int step) {

@@ -1,8 +1,9 @@
 // The journal page: a tool bar choosing the rows (all, events only, stops only) and
 // collapsing or expanding them, a search field, and the tree of journal rows. A click on
 // the time column's header reverses the order. The search shows only the rows whose name,
-// value lines or sample values contain the text typed (case ignored); Ctrl+F goes to the
-// field, F3 / Shift+F3 step to the next / previous match, Escape shows every row again.
+// value lines or sample values contain the text typed (case ignored) and says which match
+// is current ("3 из 171"); Ctrl+F goes to the field, F3 / Shift+F3 step to the next /
+// previous match, Escape shows every row again.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -77,6 +78,8 @@ class TFrameJournal : public QWidget {
  private:
   void ApplyColumns();
   void FocusRow(int row, bool fiveAbove);
+  // The search's label: the current match and the number of matches.
+  void ShowFound();
 
   const SessionContext& ctx_;
   TJournalModel* model_;
@@ -91,6 +94,7 @@ class TFrameJournal : public QWidget {
   QTimer* searchTimer_;
   // Raised by every search and rebuild: a search running in slices stops when it changes.
   int searchGeneration_ = 0;
+  int found_ = -1;  // matches of the search shown; -1: no search
   std::string lower_;
   std::string upper_;
   TJournalOrder order_ = TJournalOrder::kNewestFirst;

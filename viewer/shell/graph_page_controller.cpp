@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <cmath>
+#include <string_view>
 
 #include "chart_view.h"
 #include "custom_graph_box.h"
@@ -51,6 +52,8 @@ TGraphPageController::TGraphPageController(TEngine& engine, QWidget* parent)
     views_[Slot(page)] = view;
     connect(view, &TGraphPageView::MarkClicked, this,
             [this, view](int mark) { MarkClicked(view, mark); });
+    connect(view, &TGraphPageView::MarkOpened, this,
+            [this, view](int mark) { MarkOpened(view, mark); });
     // The fitting mode is one for all pages.
     connect(view, &TGraphPageView::WholeFitToggled, this, [this](bool whole) {
       for (TGraphPageView* v : views_) v->SetWholeFit(whole);
@@ -92,8 +95,9 @@ void TGraphPageController::Attach(QTabWidget* pages, QLabel* status, TMessageBox
       {"acGraphPageNext", QKeySequence(Qt::CTRL | Qt::Key_Right)},
       {"acGraphPageLast", QKeySequence(Qt::CTRL | Qt::Key_End)},
       {"acGraphUnzoom", QKeySequence(Qt::CTRL | Qt::Key_0)},
-      {"acGraphUpDown", QKeySequence(Qt::CTRL | Qt::Key_Up)},
-      {"acGraphLeftRight", QKeySequence(Qt::CTRL | Qt::Key_Down)},
+      // Ctrl+Up and Ctrl+Down zoom in time (the pages' own keys).
+      {"acGraphUpDown", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)},
+      {"acGraphLeftRight", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)},
       {"acGraphPrev", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)},
       {"acGraphNext", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)},
   };
@@ -130,7 +134,23 @@ void TGraphPageController::Attach(QTabWidget* pages, QLabel* status, TMessageBox
       auto* proxy = new QAction(QString::fromUtf8(text), bar);
       proxy->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
       proxy->setToolTip(a->toolTip());
-      connect(proxy, &QAction::triggered, a, &QAction::trigger);
+      if (std::string_view(name) == "acGraphUpDown") {
+        // Down: the value axes fit the visible data after every move in time (pressing it
+        // fits them now); up: they stay as they are.
+        proxy->setCheckable(true);
+        proxy->setChecked(v->AutoFit());
+        proxy->setToolTip(a->toolTip() +
+                          QStringLiteral("; нажата — после листания и масштабирования"));
+        connect(proxy, &QAction::triggered, a, [a, v](bool checked) {
+          if (checked)
+            a->trigger();
+          else
+            v->SetAutoFit(false);
+        });
+        connect(v, &TGraphPageView::AutoFitToggled, proxy, &QAction::setChecked);
+      } else {
+        connect(proxy, &QAction::triggered, a, &QAction::trigger);
+      }
       connect(a, &QAction::enabledChanged, proxy, &QAction::setEnabled);
       proxy->setEnabled(a->isEnabled());
       bar->insertAction(before, proxy);
@@ -171,8 +191,9 @@ void TGraphPageController::RunAction(const char* name) {
     return;
   }
   if (a == "acGraphUpDown") {
-    // The window fitting mode for every page.
+    // The window fitting mode for every page; the page's values follow its moves again.
     for (TGraphPageView* view : views_) view->SetWholeFit(false);
+    if (v) v->SetAutoFit(true);
   }
   if (!v || v->Page() == TGraphPage::Common) {
     if (v && a == "acGraphUnzoom") v->UndoZoom();
@@ -273,9 +294,6 @@ void TGraphPageController::FillPage(TGraphPage page) {
       view->SetTitleText(startCurrent > 0 ? TGraphPageView::DateTimeText(startTime) : QString());
       UpdateStartActions();
     }
-    if (page == TGraphPage::Archive) {
-      view->SetCrossEnabled(!options.CustomName.empty());
-    }
     if (page == TGraphPage::Common) {
       // "Uab", "Ubc" and "Uca" are ticked after every open.
       for (int s : {0, 1, 2}) view->SetCommonSeries(s, true);
@@ -362,6 +380,9 @@ void TGraphPageController::MarkClicked(TGraphPageView* view, int mark) {
   if (mark >= 0 && mark < static_cast<int>(view->Model().Marks.size())) {
     emit MarkSelected(view->Model().Marks[mark].JournalIndex);
   }
+}
+
+void TGraphPageController::MarkOpened(TGraphPageView* view, int mark) {
   const QString text = view->MarkBoxText(mark);
   if (text.isEmpty() || !box_) return;
   box_(text, view->MarkBoxCaption());

@@ -1,7 +1,8 @@
 // The graph pages of the window (five-minute, archive, hourly, start, measurement chart):
 // their views, their filling once per open (after the open, so that it never waits on
 // them), the window's "Графики" actions routed to the active page, the start-record
-// stepping, the read-outs in the status panel and the mark boxes.
+// stepping, the read-outs in the status panel, and the marks: a click selects the event in
+// the journal, a double click opens its box.
 #pragma once
 
 #include <QObject>
@@ -90,7 +91,9 @@ class TGraphPageController : public QObject {
   void RunAction(const char* name);
   void RunNextFill(int generation);
   void UpdateStartActions();
+  // A click on a mark selects its event in the journal; a double click opens its box.
   void MarkClicked(graphs::TGraphPageView* view, int mark);
+  void MarkOpened(graphs::TGraphPageView* view, int mark);
   graphs::TGraphPageView* CurrentView() const;
 
   TEngine& engine_;

@@ -5,7 +5,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -37,6 +36,7 @@
 #include "frame_trace.h"
 #include "graph_page_controller.h"
 #include "graph_page_view.h"
+#include "help_window.h"
 #include "journal/alarm_log.h"
 #include "journal/parser_ver2.h"
 #include "journal_graph_link.h"
@@ -125,6 +125,16 @@ void TFM::BuildActions() {
       make("acCompareSetups", QStringLiteral("Сравнить уставки с…"),
            QStringLiteral("Сравнить уставки открытого сеанса с уставками другого файла"), false);
   acCompare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  // The graph pages' picture and data.
+  QAction* acSaveChart =
+      make("acSaveChart", QStringLiteral("Сохранить график…"),
+           QStringLiteral("Сохранить графики страницы в файл PNG, SVG или PDF"), false);
+  QAction* acCopyChart = make("acCopyChart", QStringLiteral("Копировать"),
+                              QStringLiteral("Копировать графики страницы как рисунок"), false);
+  acCopyChart->setShortcut(QKeySequence::Copy);
+  QAction* acChartData =
+      make("acChartData", QStringLiteral("Экспорт данных графика…"),
+           QStringLiteral("Записать видимые ряды графиков в файл XLSX или CSV"), false);
   QAction* acExit = make("acExit", QStringLiteral("Выход"), QStringLiteral("Выход"), false);
   acExit->setShortcut(QKeySequence::Quit);
   QAction* acHelp =
@@ -156,6 +166,9 @@ void TFM::BuildActions() {
   connect(acCompare, &QAction::triggered, this, [this] { acCompareSetupsExecute(); });
   connect(acPrint, &QAction::triggered, this, [this] { acPrintExecute(); });
   connect(acExcel, &QAction::triggered, this, [this] { acExcelExecute(); });
+  connect(acSaveChart, &QAction::triggered, this, [this] { output_->SaveChart(); });
+  connect(acCopyChart, &QAction::triggered, this, [this] { output_->CopyChart(); });
+  connect(acChartData, &QAction::triggered, this, [this] { output_->ExportChartData(); });
   connect(acExit, &QAction::triggered, this, &QWidget::close);
   connect(acHelp, &QAction::triggered, this, [this] { acHelpExecute(); });
   connect(acAbout, &QAction::triggered, this, [this] { acAboutExecute(); });
@@ -167,6 +180,10 @@ void TFM::BuildActions() {
   file->addAction(acCompare);
   file->addAction(acPrint);
   file->addAction(acExcel);
+  file->addSeparator();
+  file->addAction(acSaveChart);
+  file->addAction(acCopyChart);
+  file->addAction(acChartData);
   file->addSeparator();
   file->addAction(acExit);
   QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
@@ -420,8 +437,10 @@ void TFM::showEvent(QShowEvent* event) {
   firstPaintDone_ = true;
   // Once the window is on screen, the file named on the command line.
   QTimer::singleShot(0, this, [this] {
+    // A missing file is passed over in silence; anything else that is there gets the
+    // open's own check and message (a folder, a file that cannot be read).
     if (started_ && !engine_.ctx.bXmlActive && !commandLineFile_.isEmpty() &&
-        QFileInfo(commandLineFile_).isFile()) {
+        QFileInfo::exists(commandLineFile_)) {
       OpenSession(commandLineFile_);
     }
     emit CommandLineDone();
@@ -642,6 +661,10 @@ void TFM::PageControlChange() {
   const int index = pageControl_->currentIndex();
   if (index < 0 || index >= kPageCount) return;
   const graphs::TPageInfo& page = graphs::PageInfo(static_cast<TPage>(index));
+  // Ctrl+C copies a graph page only on a graph page: elsewhere it stays the view's own.
+  for (const char* a : {"acSaveChart", "acCopyChart", "acChartData"}) {
+    Action(a)->setEnabled(page.Graph.has_value() && session);
+  }
   if (!page.Actions) return;
   if (index == kPageSetups || index == kPageAlarms) pcSetups_->pcSetupsChange();
   const graphs::TPageActions& r = *page.Actions;
@@ -656,6 +679,8 @@ void TFM::PageControlChange() {
   if (index == kPageTrace && frameTrace_->RowCount() > 0) {
     frameTrace_->Tree()->setFocus();
   }
+  // A graph page takes the keys as soon as it is shown.
+  if (page.Graph && session) graphs_->View(*page.Graph)->setFocus();
 }
 
 void TFM::ToggleTrace() {
@@ -784,11 +809,13 @@ void TFM::acHelpExecute() {
                 QStringLiteral("Справка"));
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-    ShowMessage(
-        QStringLiteral("Не удалось открыть справку в браузере: ") + QDir::toNativeSeparators(file),
-        QStringLiteral("Справка"));
+  // The program's own window: a desktop without a browser shows help too.
+  if (!help_) {
+    help_ = new THelpWindow(
+        [this](const QString& text, const QString& caption) { ShowMessage(text, caption); }, this);
+    help_->Load(file);
   }
+  help_->ShowInFront();
 }
 
 QString TFM::AboutText() const {
@@ -916,6 +943,11 @@ bool TFM::SaveScreenshots(const QString& folder) {
     shot(QStringLiteral("graphs_") + QString::fromLatin1(g.Name));
     if (bars) bars->setChecked(false);
     if (power) power->setChecked(false);
+    // The tracker reading every chart, the moment under the axis, the read-out below.
+    if (view->TrackAt(0.6)) {
+      shot(QStringLiteral("graphs_") + QString::fromLatin1(g.Name) + QStringLiteral("_tracker"));
+    }
+    view->TrackAt(std::nullopt);
   }
   // The custom graph of the archive page at Debug 0 and 1.
   if (graphs::PageShown(engine_.ctx, kPageGraphArchive)) {

@@ -34,6 +34,7 @@ class TDiagnosticModel;
 class TOutputActions;
 class TGraphPageController;
 class TJournalGraphLink;
+class THelpWindow;
 
 class TFM : public QMainWindow {
   Q_OBJECT
@@ -85,8 +86,10 @@ class TFM : public QMainWindow {
   bool PeriodButtonsShown() const;
   QMenu* RecentMenu() const { return recentMenu_; }
   const QString& SettingsPath() const { return settingsPath_; }
-  // The help page shipped in the program folder, opened in the desktop's browser by F1.
+  // The help page shipped in the program folder, shown by F1 in the help window.
   QString HelpFile() const;
+  // The help window, once F1 made it (null before).
+  THelpWindow* HelpWindow() const { return help_; }
   // The about box: the version of the build and the folders of the log and settings.
   QString AboutText() const;
   const QString& WorkDir() const { return workDir_; }
@@ -179,6 +182,7 @@ class TFM : public QMainWindow {
   QAction* btJournalFragmentAction_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   TOutputActions* output_ = nullptr;
+  THelpWindow* help_ = nullptr;
 };
 
 }  // namespace kalmet::shell

@@ -3,10 +3,13 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPrinter>
@@ -15,11 +18,17 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <set>
 
+#include "chart_picture.h"
+#include "chart_view.h"
 #include "frame_journal.h"
 #include "graph_page_controller.h"
+#include "graph_page_view.h"
 #include "graph_sheet.h"
+#include "graphs/chart_data.h"
 #include "journal_report.h"
 #include "main_window.h"
 #include "output/setup_compare_sheet.h"
@@ -57,11 +66,29 @@ class TOwningDocument : public output::TPrintDocument {
   QPageLayout Layout() const override { return document_.Layout(); }
   int PageCount() const override { return document_.PageCount(); }
   void PaintPage(QPainter& painter, int page) override { document_.PaintPage(painter, page); }
+  Document& Inner() { return document_; }
 
  private:
   std::unique_ptr<Sheet> sheet_;
   Document document_;
 };
+
+// The legend of a chart as printed: its data series shown that hold points, titled as the
+// page titles them.
+std::vector<output::TLegendLine> LegendOf(QCustomPlot* plot) {
+  std::vector<output::TLegendLine> lines;
+  const auto* chart = qobject_cast<graphs::TChartView*>(plot);
+  if (!chart) return lines;
+  const auto& series = chart->Chart().Series;
+  for (size_t k = 0; k < series.size(); ++k) {
+    const graphs::TSeries& s = series[k];
+    if (s.Role != graphs::TSeriesRole::Data || !s.Active || s.Points.empty()) continue;
+    const QString title = QString::fromStdString(s.Title).trimmed();
+    if (title.isEmpty()) continue;
+    lines.push_back({title, QColor::fromRgb(s.Color), s.Dashed});
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -70,6 +97,16 @@ TOutputActions::TOutputActions(TFM& window, TBox box)
   AskSaveName = [this](const QString& proposed) {
     return QFileDialog::getSaveFileName(&window_, QStringLiteral("в Excel"), proposed,
                                         QStringLiteral("Книга Excel (*.xlsx)"));
+  };
+  AskFileName = [this](const QString& caption, const QString& proposed, const QString& filter) {
+    return QFileDialog::getSaveFileName(&window_, caption, proposed, filter);
+  };
+  AskWidth = [this](int proposed) {
+    bool ok = false;
+    const int width = QInputDialog::getInt(&window_, QStringLiteral("Сохранить график"),
+                                           QStringLiteral("Ширина рисунка, пикселей:"), proposed,
+                                           200, 20000, 100, &ok);
+    return ok ? width : 0;
   };
   OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
@@ -125,6 +162,10 @@ void TOutputActions::ExportExcel() {
            QStringLiteral("в Excel"));
       return;
     }
+  } else if (graphs::PageInfo(static_cast<TPage>(page)).Graph) {
+    status->clear();
+    ExportChartData(true);
+    return;
   } else if (page != kPageJournal) {
     status->clear();
     return;
@@ -185,6 +226,12 @@ void TOutputActions::ExportExcel() {
              .arg(QDir::toNativeSeparators(file)),
          QStringLiteral("в Excel"));
   }
+}
+
+output::TSheetFooter TOutputActions::Footer() const {
+  return {QFileInfo(Q(window_.Engine().sessionFile)).fileName(),
+          QStringLiteral("Напечатано: ") +
+              QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"))};
 }
 
 void TOutputActions::SavedStatus(const QString& file) {
@@ -280,8 +327,10 @@ std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool 
       const int count = sheet->RowCount();
       auto [first, last] = selection ? JournalSelection() : std::pair{0, count - 1};
       if (!selection && count == 0) first = last = -1;
-      return std::make_unique<TOwningDocument<output::TJournalReport, TJournalRowsSheet>>(
+      auto report = std::make_unique<TOwningDocument<output::TJournalReport, TJournalRowsSheet>>(
           std::move(sheet), header, first, last);
+      report->Inner().SetFooter(Footer());
+      return report;
     }
     case kPageSetups: {
       const int slot = window_.Setups()->currentIndex();
@@ -309,18 +358,28 @@ std::unique_ptr<output::TPrintDocument> TOutputActions::Document(int page, bool 
         }
         return nullptr;
       }
-      return std::make_unique<output::TGraphSheet>(
+      std::vector<std::vector<output::TLegendLine>> legends;
+      for (QCustomPlot* chart : charts) legends.push_back(LegendOf(chart));
+      auto sheet = std::make_unique<output::TGraphSheet>(
           std::move(charts),
           output::TGraphSheet::HeaderText(graphs::PageInfo(static_cast<TPage>(page)).PrintTitle,
                                           ctx.sStartGraphTime, ctx.sFieldName, ctx.sClusterName,
                                           ctx.sWellName));
+      sheet->SetLegends(std::move(legends));
+      sheet->SetFooter(Footer());
+      return sheet;
     }
     case kPagePie: {
       TPieChart* chart = window_.Pie() ? window_.Pie()->Chart() : nullptr;
       if (!chart) return nullptr;
-      return std::make_unique<output::TPaintedSheet>(
+      // The same header as the graph sheets, under the page's title.
+      auto sheet = std::make_unique<output::TPaintedSheet>(
           QSizeF(chart->size()),
-          [chart](QPainter& painter, const QRectF& rect) { chart->Paint(painter, rect); });
+          [chart](QPainter& painter, const QRectF& rect) { chart->Paint(painter, rect); },
+          output::TGraphSheet::HeaderText(graphs::PageInfo(kPagePie).Document, "", ctx.sFieldName,
+                                          ctx.sClusterName, ctx.sWellName));
+      sheet->SetFooter(Footer());
+      return sheet;
     }
     default:
       return nullptr;
@@ -375,7 +434,7 @@ void TOutputActions::Print() {
   preview_ = nullptr;
 }
 
-QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file, int copies) {
+QString TOutputActions::PrintPageToFile(const QString& page, const QString& file, int copies) {
   int index = -1;
   int setupPage = 0;
   // The pages the command line names, as the page table names them; the setup pages by
@@ -430,8 +489,167 @@ QString TOutputActions::PrintPageToPdf(const QString& page, const QString& file,
   std::unique_ptr<output::TPrintDocument> document = Document(index, false, &why);
   if (!document) return why;
   QString error;
-  output::PrintDocumentToPdf(*document, file, copies, &error);
+  const std::optional<output::TSheetFormat> format = output::SheetFormatOf(file);
+  if (format && *format != output::TSheetFormat::kPdf) {
+    output::PrintDocumentToPicture(*document, file, *format, &error);
+  } else {
+    output::PrintDocumentToPdf(*document, file, copies, &error);
+  }
   return error;
+}
+
+}  // namespace kalmet::shell
+
+namespace kalmet::shell {
+
+std::vector<QCustomPlot*> TOutputActions::PictureCharts(int page, const QString& caption) {
+  std::vector<QCustomPlot*> charts;
+  if (graphs::PageInfo(static_cast<TPage>(page)).Graph) charts = ShownCharts(page);
+  if (charts.empty()) {
+    box_(QStringLiteral("На странице \"%1\" нет графиков.")
+             .arg(window_.PageControl()->tabText(page)),
+         caption);
+  }
+  return charts;
+}
+
+void TOutputActions::SaveChart() {
+  const QString caption = QStringLiteral("Сохранить график");
+  const int page = window_.PageControl()->currentIndex();
+  QWidget* widget = window_.PageControl()->widget(page);
+  std::vector<QCustomPlot*> charts = PictureCharts(page, caption);
+  if (charts.empty()) return;
+  output::TChartPicture picture(std::move(charts), widget);
+  QString file =
+      AskFileName ? AskFileName(caption, QDir(window_.WorkDir()).filePath(DocumentName() + ".png"),
+                                QStringLiteral("Рисунок PNG (*.png);;Рисунок SVG (*.svg);;"
+                                               "Документ PDF (*.pdf)"))
+                  : QString();
+  if (file.isEmpty()) return;
+  if (!output::SheetFormatOf(file)) file += QStringLiteral(".png");
+  if (const std::string refusal =
+          TOutputFile::InputRefusal(window_.Engine().sessionFile, file.toStdString());
+      !refusal.empty()) {
+    box_(Q(refusal), caption);
+    return;
+  }
+  const int width = AskWidth ? AskWidth(2 * picture.Size().width()) : picture.Size().width();
+  if (width <= 0) return;
+  const TBusy busy(*this);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  QString error;
+  const output::TPrintOutcome outcome = picture.Save(file, width, &error);
+  QApplication::restoreOverrideCursor();
+  if (outcome != output::TPrintOutcome::kDone) {
+    WriteLog("[acSaveChart] " + error.toStdString());
+    box_(error, caption);
+    return;
+  }
+  window_.SetWorkDir(QFileInfo(file).absolutePath());
+  SavedStatus(file);
+}
+
+void TOutputActions::CopyChart() {
+  const int page = window_.PageControl()->currentIndex();
+  QWidget* widget = window_.PageControl()->widget(page);
+  std::vector<QCustomPlot*> charts = PictureCharts(page, QStringLiteral("Копировать"));
+  if (charts.empty()) return;
+  const output::TChartPicture picture(std::move(charts), widget);
+  QApplication::clipboard()->setImage(picture.Image(picture.Size().width()));
+  window_.StatusPanel()->setText(QStringLiteral("График скопирован в буфер обмена"));
+}
+
+void TOutputActions::ExportChartData(bool open) {
+  const QString caption = QStringLiteral("Экспорт данных графика");
+  const int page = window_.PageControl()->currentIndex();
+  graphs::TGraphPageView* view = window_.Graphs()->ViewAt(page);
+  if (!view) return;
+  window_.Graphs()->FinishFills();
+  if (!view->HasData()) {
+    box_(QStringLiteral("На странице \"%1\" нет данных графиков.")
+             .arg(window_.PageControl()->tabText(page)),
+         caption);
+    return;
+  }
+  // The page as it is now: the charts shown, their series toggles, the visible range.
+  // (The charts hold the series; the page's model keeps the rest.)
+  graphs::TPageModel model = view->Model();
+  model.Charts.clear();
+  for (int i = 0; i < view->ChartCount(); ++i) {
+    const graphs::TChartView* chart = view->Chart(i);
+    model.Charts.push_back(chart->Chart());
+    model.Charts.back().Shown = !chart->isHidden();
+  }
+  graphs::TChartDataSelection selection;
+  const graphs::TXRange keys = view->Window();
+  selection.XFrom = std::min(view->FromKey(keys.Min), view->FromKey(keys.Max));
+  selection.XTo = std::max(view->FromKey(keys.Min), view->FromKey(keys.Max));
+  selection.Takes = [&model](size_t c, size_t k) {
+    return model.Charts[c].Shown && model.Charts[c].Series[k].Active;
+  };
+  QString file =
+      AskFileName ? AskFileName(caption, QDir(window_.WorkDir()).filePath(DocumentName() + ".xlsx"),
+                                QStringLiteral("Книга Excel (*.xlsx);;Текст CSV (*.csv)"))
+                  : QString();
+  if (file.isEmpty()) return;
+  const bool csv = file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+  if (!csv && !file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+    file += QStringLiteral(".xlsx");
+  }
+  if (const std::string refusal =
+          TOutputFile::InputRefusal(window_.Engine().sessionFile, file.toStdString());
+      !refusal.empty()) {
+    box_(Q(refusal), caption);
+    return;
+  }
+  const TBusy busy(*this);
+  output::TProgressWindow progress(&window_, caption, QStringLiteral("Точка %1 из %2"));
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const graphs::TXTimeMap times(window_.Engine().ctx, model);
+  QString failure;
+  bool cancelled = false;
+  TExportResult result;
+  try {
+    if (csv) {
+      TOutputFile out(file.toStdString());
+      {
+        std::ofstream stream(out.TempName(), std::ios::binary | std::ios::trunc);
+        graphs::WriteChartCsv(model, times, selection, stream);
+        stream.flush();
+        if (!stream) out.Fail(out.ProbeCause());
+      }
+      out.Commit();
+    } else {
+      result = TWorkbookExport::ChartData(graphs::ChartTables(model, selection), times, model.XKind,
+                                          file.toStdString(), progress.Callback());
+    }
+  } catch (const TOutputCancelled&) {
+    cancelled = true;
+  } catch (const TExportError& e) {
+    failure = Q(e.what());
+  } catch (const std::exception& e) {
+    failure = Q(ExportFailureText(file.toStdString(), e.what()));
+  }
+  QApplication::restoreOverrideCursor();
+  window_.StatusPanel()->clear();
+  if (cancelled) {
+    window_.StatusPanel()->setText(QStringLiteral("Экспорт отменён"));
+    return;
+  }
+  if (!failure.isEmpty()) {
+    WriteLog("[acChartData] " + failure.toStdString());
+    box_(failure, caption);
+    return;
+  }
+  SavedStatus(file);
+  window_.SetWorkDir(QFileInfo(file).absolutePath());
+  if (result.cut) box_(Q(result.warning), caption);
+  if (open && !csv && OpenUrl && !OpenUrl(QUrl::fromLocalFile(file))) {
+    box_(QStringLiteral("Книга записана в файл \"%1\", но открыть её не удалось: нет "
+                        "программы для файлов .xlsx.")
+             .arg(QDir::toNativeSeparators(file)),
+         caption);
+  }
 }
 
 }  // namespace kalmet::shell

@@ -15,6 +15,7 @@
 class QCustomPlot;
 
 namespace kalmet::output {
+struct TSheetFooter;
 class TPrintDocument;
 class TPrintPreview;
 }  // namespace kalmet::output
@@ -31,12 +32,24 @@ class TOutputActions : public QObject {
   TOutputActions(TFM& window, TBox box);
   ~TOutputActions() override;
 
+  // "в Excel": the journal view or the setup grid; on a graph page its chart data.
   void ExportExcel();
   void Print();
+  // "Сохранить график…": the graph page as shown, as a PNG, SVG or PDF file by the
+  // extension chosen, at a chosen width.
+  void SaveChart();
+  // "Копировать" (Ctrl+C on a graph page): the page as shown, as a picture on the
+  // clipboard.
+  void CopyChart();
+  // "Экспорт данных графика…": the visible series of the graph page in its visible range,
+  // to .xlsx (a sheet per chart) or .csv (chart, series, x, time, value). `open`: the
+  // workbook is then opened with the desktop's application ("в Excel").
+  void ExportChartData(bool open = false);
   // Shows the page named as the command line names it (journal, five, archive, hour,
-  // pie, start, setups:N, common) and prints it as "Печать" does, into a PDF file. Empty,
-  // or the reason it could not (also a page the session does not show).
-  QString PrintPageToPdf(const QString& page, const QString& file, int copies);
+  // pie, start, setups:N, common) and prints it as "Печать" does into a file in the format
+  // of its extension: PDF, or PNG or SVG (a graph page or the pie, checked by the caller).
+  // Empty, or the reason it could not (also a page the session does not show).
+  QString PrintPageToFile(const QString& page, const QString& file, int copies);
 
   // What a document of the active page is named: the well and the page (a setup page with
   // its title), as the print preview is titled.
@@ -45,6 +58,11 @@ class TOutputActions : public QObject {
   QString ProposedWorkbookName() const;
   // Asks where to save (tests answer without a dialog); empty: cancelled.
   std::function<QString(const QString& proposed)> AskSaveName;
+  // Asks where to save a picture or chart data (caption, proposed name, filter).
+  std::function<QString(const QString& caption, const QString& proposed, const QString& filter)>
+      AskFileName;
+  // Asks the width of a saved picture in pixels (proposed: twice the page's); 0: cancelled.
+  std::function<int(int proposed)> AskWidth;
   // Opens a written workbook with the desktop's application.
   std::function<bool(const QUrl& url)> OpenUrl;
   // Shows the print preview (tests look at it instead); empty: the modal dialog.
@@ -63,7 +81,11 @@ class TOutputActions : public QObject {
   std::pair<int, int> JournalSelection() const;
   std::vector<int> SetupSelection() const;
   std::vector<QCustomPlot*> ShownCharts(int page) const;
+  // The charts of a graph page on screen; none (and a box) when it has none.
+  std::vector<QCustomPlot*> PictureCharts(int page, const QString& caption);
   bool HasSelection(int page) const;
+  // The footer of printed sheets: the session file and the time of printing.
+  output::TSheetFooter Footer() const;
   // "Сохранено: <file>" in the status panel.
   void SavedStatus(const QString& file);
 

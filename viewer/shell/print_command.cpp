@@ -1,14 +1,17 @@
 #include "print_command.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "graphs/page_table.h"
 #include "main_window.h"
 #include "output/output_file.h"
 #include "output_actions.h"
+#include "print_document.h"
+#include "session/session_file.h"
 
 namespace kalmet::shell {
 namespace {
@@ -22,6 +25,20 @@ void BoxLine(const QString& text) {
   QString line = text;
   line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   Fail(line);
+}
+
+// The pages whose sheet is one picture: the graph pages and the pie.
+bool IsPicturePage(const QString& name) {
+  const graphs::TPageInfo* page = graphs::PageNamed(name.toStdString());
+  return page && (page->Graph || page->Index == kPagePie);
+}
+
+QString PicturePageNames() {
+  QStringList names;
+  for (const graphs::TPageInfo& p : graphs::Pages()) {
+    if (p.Name && IsPicturePage(QString::fromLatin1(p.Name))) names << QString::fromLatin1(p.Name);
+  }
+  return names.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -79,6 +96,19 @@ bool ParsePrintCommand(QStringList& args, TPrintCommand& command, QString* error
     *error = QString::fromStdString(refusal);
     return false;
   }
+  // The format by the extension: PDF for every page, PNG and SVG for the sheets of the
+  // graph pages and the pie.
+  const std::optional<output::TSheetFormat> format = output::SheetFormatOf(command.output);
+  if (!format) {
+    *error = QStringLiteral("неверное расширение файла \"%1\" (ожидается .pdf, .png или .svg)")
+                 .arg(command.output);
+    return false;
+  }
+  if (*format != output::TSheetFormat::kPdf && !IsPicturePage(command.page)) {
+    *error = QStringLiteral("страница \"%1\" печатается только в PDF (в PNG и SVG: %2)")
+                 .arg(command.page, PicturePageNames());
+    return false;
+  }
   return true;
 }
 
@@ -91,8 +121,9 @@ void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& f
       *failed = true;
     }
   });
-  if (!QFileInfo(file).isFile()) {
-    Fail(QStringLiteral("Не удалось открыть файл сеанса \"%1\". Файл не найден.").arg(file));
+  // The window passes over a missing command-line file in silence; printing cannot.
+  if (const std::string problem = SessionFileProblem(file.toStdString()); !problem.empty()) {
+    Fail(QString::fromStdString(problem));
     // The event loop has not started yet: the exit waits for it.
     QTimer::singleShot(0, &window, [] { QCoreApplication::exit(1); });
     return;
@@ -104,7 +135,7 @@ void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& f
       return;
     }
     const QString error =
-        window.Output()->PrintPageToPdf(command.page, command.output, command.copies);
+        window.Output()->PrintPageToFile(command.page, command.output, command.copies);
     if (!error.isEmpty()) Fail(error);
     QCoreApplication::exit(error.isEmpty() ? 0 : 1);
   });

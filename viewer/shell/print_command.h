@@ -1,5 +1,6 @@
-// "kalmet --print PAGE -o OUT.pdf [--copies N] FILE": the window opens FILE, shows PAGE,
-// prints it into OUT.pdf as "Печать" would and the program ends (0 when the PDF was
+// "kalmet --print PAGE -o OUT.pdf|OUT.png|OUT.svg [--copies N] FILE": the window opens
+// FILE, shows PAGE, prints it into OUT as "Печать" would, in the format of OUT's extension
+// (PNG and SVG for the graph pages and the pie), and the program ends (0 when the file was
 // written). Failures are one Russian line on standard error.
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "trelbo/cell.h"
 
@@ -14,7 +15,26 @@ namespace kalmet::trelbo {
 struct RecordSpan {
   uint32_t start = 0;
   uint32_t length = 0;
+  uint32_t cells = 0;  // cells from the start to the type-5 cell; 0 when not counted
 };
+
+// Copies the at most 14 data bytes of a cell with fixed-size moves, which the compiler
+// inlines: records are mostly short, and a library call per cell would cost more than
+// the copy.
+[[gnu::always_inline]] inline void copyCellData(uint8_t* out, const uint8_t* from, unsigned n) {
+  if (n >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(out, from, 2);
+    std::memcpy(out + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    out[0] = from[0];
+  }
+}
 
 // Where writing and reading stand in an analysed image.
 struct RingLayout {
@@ -58,8 +78,57 @@ class Ring {
   // there is none.
   bool previousRecord(uint32_t from, uint32_t stop, uint32_t writePos, RecordSpan* found) const;
 
+  // previousRecord with the common case inline: the cell before `from` ends an intact
+  // record, a type-2 cell or a type-5 cell after type-4 cells back to a type-3 cell (none
+  // of them at `stop`, none but the start at writePos). The same record as
+  // previousRecord, found in one step back per cell; anything else goes to it.
+  bool findPrevious(uint32_t from, uint32_t stop, uint32_t writePos, RecordSpan* found) const {
+    uint32_t pos = prev(from);
+    if (pos != stop) {
+      const uint8_t* c = cell(pos);
+      CellType type = cellType(c);
+      if (type == CellType::kWhole) {
+        *found = {pos, cellDataCount(c, true), 1};
+        return true;
+      }
+      if (type == CellType::kLast && pos != writePos) {
+        uint32_t length = cellDataCount(c, false);
+        // previousRecord looks at no more than one turn of cells either.
+        for (uint32_t count = 2; count <= cells_; ++count) {
+          pos = prev(pos);
+          if (pos == stop) break;
+          c = cell(pos);
+          type = cellType(c);
+          if (type == CellType::kFirst) {
+            *found = {pos, length + cellDataCount(c, true), count};
+            return true;
+          }
+          if (type != CellType::kMiddle || pos == writePos) break;
+          length += cellDataCount(c, false);
+        }
+      }
+    }
+    return previousRecord(from, stop, writePos, found);
+  }
+
   // Copies the data of a record found by previousRecord (its length in bytes) to out.
   void copyData(uint32_t start, uint8_t* out) const;
+  // The same for a record whose cells were counted (found.cells).
+  void copyData(const RecordSpan& found, uint8_t* out) const {
+    if (found.cells == 0) return copyData(found.start, out);
+    uint32_t pos = found.start;
+    const uint8_t* c = cell(pos);
+    unsigned n = cellDataCount(c, true);
+    copyCellData(out, c + cellDataOffset(true), n);
+    out += n;
+    for (uint32_t k = 1; k < found.cells; ++k) {
+      pos = next(pos);
+      c = cell(pos);
+      n = cellDataCount(c, false);
+      copyCellData(out, c + cellDataOffset(false), n);
+      out += n;
+    }
+  }
 
   // Writes a record cell by cell from `pos` with wrap; after each cell calls
   // moved(newPos) with the position of the next free cell. Returns that position.

@@ -75,7 +75,7 @@ struct FailureCase {
 };
 
 TEST(TDictionaryTest, StartupFailures) {
-  const std::string tail = "\rПродлжение работы невозможно!";
+  const std::string tail = "\rПродолжение работы невозможно!";
   const std::vector<FailureCase> cases = {
       {"missing file", nullptr, "Запуск программы. Словарь <<Variables.xml>> не найден.",
        "Словарь <<Variables.xml>> не найден."},
@@ -120,7 +120,7 @@ TEST(TDictionaryTest, UnparsableFileStopsStartup) {
   EXPECT_FALSE(dict.Create(path, boxes.host));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text,
-            "Некорректный файл словаря <<Variables.xml>>.\rПродлжение работы невозможно!");
+            "Некорректный файл словаря <<Variables.xml>>.\rПродолжение работы невозможно!");
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_TRUE(log.Contains("Ошибка разбора XML"));
 }

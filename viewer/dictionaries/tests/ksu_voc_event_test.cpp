@@ -183,7 +183,7 @@ TEST(TKsuVocEventTest, MissingSectionStopsStartupButKeepsWhatLoaded) {
       "[TKsuVocEvent.Create] Некорректный файл словаря <<KSUEvents.xml>>. Не найден: EventGroups");
   ASSERT_EQ(l.boxes.boxes.size(), 1u);
   EXPECT_EQ(l.boxes.boxes[0].text,
-            "Некорректный файл словаря <<KSUEvents.xml>>.\rПродлжение работы невозможно!");
+            "Некорректный файл словаря <<KSUEvents.xml>>.\rПродолжение работы невозможно!");
 }
 
 TEST(TKsuVocEventTest, UnreachableRootLeavesAnEmptyVocabulary) {

@@ -135,7 +135,7 @@ TEST_F(VocFormatTest, EmptyRootStopsStartup) {
             "[TVocFormat.Create] Некорректный файл словаря. Нет данных. PultexConsole");
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text,
-            "Некорректный файл словаря. Нет данных. \rПродлжение работы невозможно!");
+            "Некорректный файл словаря. Нет данных. \rПродолжение работы невозможно!");
 }
 
 TEST_F(VocFormatTest, ListTextIsTheFirstChildsXml) {

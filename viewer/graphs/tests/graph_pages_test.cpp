@@ -9,6 +9,7 @@
 
 #include "dictionaries/dictionaries.h"
 #include "graphs/graph_store.h"
+#include "graphs/time_axis.h"
 #include "journal/journal_rows.h"
 #include "session/conversions.h"
 #include "session/date_time.h"
@@ -187,18 +188,26 @@ TEST_F(GraphPages, MarksWithinTheDataRangeAndFragments) {
 TEST_F(GraphPages, VersionTwoSamplesAreDrawnByRecordNumber) {
   ctx.iProtocol = 2;
   for (uint64_t n : {5u, 9u, 20u}) {
-    TEventData* s = GraphStore(ctx).Sample(ctx, TEventKey::Record(n), kDay);
+    TEventData* s = GraphStore(ctx).Sample(ctx, TEventKey::Record(n), Minute(int(n)));
     s->SetValue(1, float(n));
     s->SetValue(3, 1);
   }
   auto e = std::make_unique<TEventData>();
   e->Stop = 2;
+  e->DateTime = Minute(12);
   ctx.Journal.Add(TEventKey::Record(12), std::move(e));
   const TPageModel m = Fill(TGraphPage::Archive);
   EXPECT_EQ(m.XKind, TXKind::Number);
   ExpectPoints(Series(m, "ChartArchiveU"), {{5, 5}, {9, 9}, {20, 20}});
   ASSERT_EQ(m.Bars.size(), 1u);
   EXPECT_EQ(m.Bars[0].X, 12);
+  // Each record number reads as the moment of its record: graph samples and journal records.
+  ASSERT_TRUE(m.Time);
+  EXPECT_EQ(m.Time->Kind(), TXKind::Number);
+  EXPECT_EQ(m.Time->Size(), 4u);
+  EXPECT_EQ(m.Time->TimeAt(9), Minute(9));
+  EXPECT_EQ(m.Time->TimeAt(12), Minute(12));
+  EXPECT_EQ(m.Time->TimeAt(15), Minute(12));  // nearer to record 12 than to 20
   EXPECT_EQ(KeyToX(TEventKey::Record(0xFFFFFFFF), 2), -1);
   EXPECT_TRUE(std::isnan(KeyToX(TEventKey::Record(0x100000000), 2)));
 }
@@ -302,6 +311,11 @@ TEST_F(GraphPages, CommonChartAndJournalShareTheSlicesTimeOrder) {
   BuildJournal(ctx);
   const TPageModel m = Fill(TGraphPage::Common);
   EXPECT_EQ(Ys(m.Charts[0].Series[0]), (std::vector<double>{2, 4, 3, 1}));
+  // Positions read as the moments of their slices.
+  ASSERT_TRUE(m.Time);
+  EXPECT_EQ(m.Time->TimeAt(0), Minute(10));
+  EXPECT_EQ(m.Time->TimeAt(2), Minute(20));
+  EXPECT_EQ(m.Time->TimeAt(3), Minute(30));
   std::vector<double> listed;
   for (int i = 0; i < ctx.slJournal.Count(); ++i) {
     const TEventData* e = ctx.slJournal.Object(i);

@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "graph_cross.h"
+#include "graphs/custom_graph_data.h"
+#include "time_ticker.h"
 
 namespace kalmet::graphs {
 namespace {
@@ -18,12 +20,11 @@ constexpr int kMinZoomPixels = 4;
 // Stop value to mark colour (0xRRGGBB): other, stop, start, power off, power on.
 constexpr uint32_t kMarkColours[5] = {0x0000FF, 0xFF0000, 0x00FF00, 0x804000, 0x008080};
 
-QColor Colour(uint32_t rgb) {
-  // Pure lime and yellow are hard to see on white paper and screens: a darker shade of each.
-  if (rgb == 0x00FF00) rgb = 0x00B000;
-  if (rgb == 0xFFFF00) rgb = 0xC8A000;
-  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
+// One notch of an ordinary mouse wheel.
+constexpr double kNotch = 120.0;
+// Per notch: the window narrows to this share zooming in; a pan moves it by this share.
+constexpr double kWheelZoom = 0.8;
+constexpr double kWheelPan = 0.1;
 
 bool IsBar(TSeriesRole r) {
   return r == TSeriesRole::Start || r == TSeriesRole::Stop || r == TSeriesRole::On ||
@@ -51,16 +52,24 @@ int MarkKind(int stop) {
 
 }  // namespace
 
+QColor SeriesColour(uint32_t rgb) {
+  if (rgb == 0x00FF00) rgb = 0x00B000;
+  if (rgb == 0xFFFF00) rgb = 0xC8A000;
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
 TChartView::TChartView(TXKind kind, QWidget* parent) : QCustomPlot(parent), kind_(kind) {
   if (kind == TXKind::Time) {
     keyOffset_ = kUnixDay;
     keyScale_ = kSecondsPerDay;
-    QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
-    ticker->setDateTimeSpec(Qt::UTC);
-    ticker->setTickCount(6);
-    xAxis->setTicker(ticker);
-  } else {
+  }
+  if (kind == TXKind::Seconds) {
     xAxis->ticker()->setTickCount(8);
+  } else {
+    // Time over date under every tick, also where X is a record number or a position.
+    ticker_.reset(new TTimeTicker(kind, keyOffset_, keyScale_));
+    ticker_->setTickCount(kind == TXKind::Time ? 6 : 7);
+    xAxis->setTicker(ticker_);
   }
   setLocale(QLocale(QLocale::Russian, QLocale::Russia));
   yAxis->setNumberFormat(QStringLiteral("g"));
@@ -85,8 +94,35 @@ TChartView::TChartView(TXKind kind, QWidget* parent) : QCustomPlot(parent), kind
   connect(selectionRect(), &QCPSelectionRect::accepted, this,
           [this](const QRect& r, QMouseEvent* e) { SelectionAccepted(r, e); });
   setMouseTracking(true);
-  UpdateTickFormat();
+  noData_ = new QCPItemText(this);
+  noData_->position->setType(QCPItemPosition::ptAxisRectRatio);
+  noData_->position->setCoords(0.5, 0.5);
+  noData_->setPositionAlignment(Qt::AlignCenter);
+  noData_->setText(QStringLiteral("Нет данных"));
+  QFont big = font();
+  big.setPointSizeF(big.pointSizeF() + 2);
+  noData_->setFont(big);
+  noData_->setColor(QColor(110, 110, 110));
+  noData_->setSelectable(false);
+  noData_->setVisible(false);
   cross_ = new TGraphCross(this);
+}
+
+void TChartView::SetTimeAxis(std::shared_ptr<const TTimeAxis> axis) {
+  if (ticker_) ticker_->SetTimeAxis(std::move(axis));
+}
+
+void TChartView::ShowNoData() {
+  hasValues_ = false;
+  for (const TSeries& s : chart_.Series) {
+    if (s.Role != TSeriesRole::Data) continue;
+    hasValues_ = std::any_of(s.Points.begin(), s.Points.end(),
+                             [](const TPoint& p) { return std::isfinite(p.Y); });
+    if (hasValues_) break;
+  }
+  noData_->setVisible(!hasValues_);
+  // Numbers on the value axis of an empty chart would read as values.
+  yAxis->setTickLabels(hasValues_);
 }
 
 TChartView::~TChartView() {
@@ -96,7 +132,7 @@ TChartView::~TChartView() {
 QCPGraph* TChartView::MakeGraph(const TSeries& s) {
   QCPGraph* g = addGraph();
   g->setName(QString::fromStdString(s.Title));
-  QPen pen(Colour(s.Color), 1);  // width 1: the fast line path of the raster painter
+  QPen pen(SeriesColour(s.Color), 1);  // width 1: the fast line path of the raster painter
   if (s.Dashed || IsBar(s.Role)) pen.setStyle(Qt::DashLine);
   g->setPen(pen);
   if (s.Markers) g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 5));
@@ -126,7 +162,11 @@ void TChartView::SetChart(TChart chart, const std::vector<TMark>& marks,
                      [](const TPoint& a, const TPoint& b) { return a.X < b.X; });
     s.SortedByX = true;
   }
-  yAxis->setLabel(QString::fromStdString(chart_.LeftAxisTitle));
+  // A chart without values says so across its middle, not in its axis title.
+  ShowNoData();
+  yAxis->setLabel(hasValues_ || chart_.LeftAxisTitle != kCustomNoData
+                      ? QString::fromStdString(chart_.LeftAxisTitle)
+                      : QString());
   // Data and bar series, whole arrays at once, in key order (points with equal keys keep
   // the order they were added in, so a line break's gap and restart stay as placed).
   for (const TSeries& s : chart_.Series) {
@@ -187,7 +227,7 @@ void TChartView::SetChart(TChart chart, const std::vector<TMark>& marks,
     for (int stop = 0; stop < 5; ++stop) {
       QCPGraph* g = addGraph();
       g->setLineStyle(QCPGraph::lsNone);
-      const QColor c = Colour(kMarkColours[stop]);
+      const QColor c = SeriesColour(kMarkColours[stop]);
       g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangle, c.darker(130), c, 8));
       g->setSelectable(QCP::stNone);
       g->setAdaptiveSampling(false);
@@ -296,21 +336,10 @@ void TChartView::ApplyFit(const TAxisFit& fit) {
 
 void TChartView::SetKeyRange(TXRange keys) {
   xAxis->setRange(keys.Min, keys.Max);
-  UpdateTickFormat();
 }
 
 TXRange TChartView::KeyRange() const {
   return {xAxis->range().lower, xAxis->range().upper};
-}
-
-void TChartView::UpdateTickFormat() {
-  if (kind_ != TXKind::Time) return;
-  auto ticker = qSharedPointerDynamicCast<QCPAxisTickerDateTime>(xAxis->ticker());
-  if (!ticker) return;
-  // Seconds only when the window is short enough for them to matter.
-  const double width = xAxis->range().size();
-  ticker->setDateTimeFormat(width < 600 ? QStringLiteral("HH:mm:ss\ndd.MM.yyyy")
-                                        : QStringLiteral("HH:mm\ndd.MM.yyyy"));
 }
 
 void TChartView::SetBottomLabels(bool shown) {
@@ -369,7 +398,9 @@ void TChartView::mouseMoveEvent(QMouseEvent* event) {
   QCustomPlot::mouseMoveEvent(event);
   if (event->buttons() != Qt::NoButton) return;
   const int mark = MarkAt(event->pos());
-  if (!cross_->Active) setCursor(mark >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  setCursor(mark >= 0        ? Qt::PointingHandCursor
+            : cross_->Active ? Qt::CrossCursor
+                             : Qt::ArrowCursor);
   emit MouseMoved(mark, event->pos());
 }
 
@@ -390,7 +421,39 @@ void TChartView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TChartView::mouseDoubleClickEvent(QMouseEvent* event) {
   QCustomPlot::mouseDoubleClickEvent(event);
-  if (event->button() == Qt::LeftButton && MarkAt(event->pos()) < 0) emit UndoZoomRequested();
+  if (event->button() != Qt::LeftButton) return;
+  const int mark = MarkAt(event->pos());
+  if (mark >= 0) {
+    emit MarkDoubleClicked(mark);
+  } else {
+    emit UndoZoomRequested();
+  }
+}
+
+void TChartView::wheelEvent(QWheelEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  // Shift turns the wheel sideways on some systems: either delta counts.
+  const QPoint d = event->angleDelta();
+  const int delta = d.y() != 0 ? d.y() : d.x();
+  if (delta == 0) return;
+  const double notches = delta / kNotch;
+  const QRect plot = axisRect()->rect();
+  const bool overValueAxis =
+      pos.x() < plot.left() && pos.y() >= plot.top() && pos.y() <= plot.bottom();
+  if ((event->modifiers() & Qt::ControlModifier) || overValueAxis) {
+    emit ValueZoom(yAxis->pixelToCoord(pos.y()), std::pow(kWheelZoom, notches));
+  } else if ((event->modifiers() & Qt::ShiftModifier) || d.y() == 0) {
+    // Away from the user (or to the left) goes back in time.
+    emit WheelPan(-kWheelPan * notches);
+  } else {
+    emit WheelZoom(xAxis->pixelToCoord(pos.x()), std::pow(kWheelZoom, notches));
+  }
+  event->accept();
+}
+
+void TChartView::leaveEvent(QEvent* event) {
+  QCustomPlot::leaveEvent(event);
+  if (!panning_) emit MouseLeft();
 }
 
 }  // namespace kalmet::graphs

@@ -1,13 +1,17 @@
 // One chart of a graph page: a thin view that copies a chart of the page model whole into
 // its graphs (data lines with NaN gaps, the start/stop and power bars, the event marks by
-// colour) and reports the user's gestures: a rectangle dragged to the right zooms, one dragged
-// to the left (or a double click) undoes the zoom, the right button pans, a click or a hover
-// on a mark names it. The page decides what follows.
+// colour; "Нет данных" across a chart without any value) and reports the user's gestures: a
+// rectangle dragged to the right zooms, one dragged to the left (or a double click) undoes
+// the zoom, the right button or Shift with the wheel pans, the wheel zooms the time axis
+// about the mouse, Ctrl with the wheel (or the wheel over the value axis) zooms the value
+// axis, a hover or click on a mark names it and a double click opens it. The page decides
+// what follows.
 #pragma once
 
 #include <qcustomplot.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +21,12 @@
 namespace kalmet::graphs {
 
 class TGraphCross;
+class TTimeAxis;
+class TTimeTicker;
+
+// A model colour (0xRRGGBB) as drawn: pure lime and yellow are hard to see on white paper
+// and screens, so a darker shade of each.
+QColor SeriesColour(uint32_t rgb);
 
 class TChartView : public QCustomPlot {
   Q_OBJECT
@@ -28,6 +38,10 @@ class TChartView : public QCustomPlot {
 
   // Copies the chart's data and bar series and the page's marks. Replots nothing.
   void SetChart(TChart chart, const std::vector<TMark>& marks, const std::vector<TBar>& bars);
+  // The moments the time axis' ticks are labelled with (time and number axes).
+  void SetTimeAxis(std::shared_ptr<const TTimeAxis> axis);
+  // Whether the chart holds any value ("Нет данных" is shown across it otherwise).
+  bool HasValues() const { return hasValues_; }
   void ClearData();
   const TChart& Chart() const { return chart_; }
   TChart& Chart() { return chart_; }
@@ -60,6 +74,9 @@ class TChartView : public QCustomPlot {
   // Tick labels of the horizontal axis shown (the bottom chart) or hidden.
   void SetBottomLabels(bool shown);
   bool BottomLabels() const { return bottomLabels_; }
+  // The value axis set by the user (a vertical zoom): the automatic fitting leaves it.
+  bool ValueAxisFixed() const { return valueFixed_; }
+  void SetValueAxisFixed(bool fixed) { valueFixed_ = fixed; }
   // Width of the widest value label, for aligning the value axes of a page.
   int ValueLabelWidth() const;
   void SetLeftMargin(int pixels);
@@ -72,19 +89,28 @@ class TChartView : public QCustomPlot {
   void Panning(TXRange keys);
   void PanFinished();
   void MarkClicked(int mark);
+  void MarkDoubleClicked(int mark);
   // The mark under the mouse (-1: none) and the mouse position, after every move.
   void MouseMoved(int mark, QPoint pos);
+  void MouseLeft();
+  // The wheel: the time axis zoomed about a key by a factor (below 1 zooms in), panned by a
+  // fraction of its window (negative: back in time), the value axis zoomed about a value.
+  void WheelZoom(double key, double factor);
+  void WheelPan(double fraction);
+  void ValueZoom(double value, double factor);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void SelectionAccepted(const QRect& rect, QMouseEvent* event);
-  void UpdateTickFormat();
   QCPGraph* MakeGraph(const TSeries& s);
+  void ShowNoData();
 
   TXKind kind_;
   double keyOffset_ = 0, keyScale_ = 1;
@@ -96,6 +122,10 @@ class TChartView : public QCustomPlot {
   bool carriesMarks_ = false;
   bool barsStartStop_ = true, barsOnOff_ = true;
   bool bottomLabels_ = true;
+  bool hasValues_ = false;
+  bool valueFixed_ = false;
+  QSharedPointer<TTimeTicker> ticker_;  // none on the seconds axis
+  QCPItemText* noData_ = nullptr;
   TGraphCross* cross_ = nullptr;
   // Right-button panning.
   bool panning_ = false;

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -17,8 +19,10 @@
 
 #include "chart_view.h"
 #include "graph_cross.h"
+#include "graphs/chart_readout.h"
 #include "graphs/custom_graph_data.h"
 #include "graphs/page_table.h"
+#include "graphs/time_axis.h"
 #include "session/file_log.h"
 
 namespace kalmet::graphs {
@@ -54,9 +58,21 @@ const char* PageTag(TGraphPage page) {
   return "Common";
 }
 
-QColor ColourOf(uint32_t rgb) {
-  if (rgb == 0x00FF00) rgb = 0x00B000;
-  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+// Ctrl+Up and Ctrl+Down halve and double the time window.
+constexpr double kKeyZoom = 0.5;
+
+// The narrowest time window the zoom goes to, in axis keys: ten seconds, two records or
+// positions, a few mains periods of a start.
+double MinimumWidth(TXKind kind) {
+  switch (kind) {
+    case TXKind::Time:
+      return 10;
+    case TXKind::Number:
+      return 2;
+    case TXKind::Seconds:
+      break;
+  }
+  return 0.1;
 }
 
 bool HasPoints(const TPageModel& m) {
@@ -70,6 +86,8 @@ bool HasPoints(const TPageModel& m) {
 
 TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(parent), page_(page) {
   setObjectName(QStringLiteral("GraphPage%1").arg(QString::fromLatin1(PageTag(page))));
+  // A click or the wheel over a chart gives the page the keys (paging, Ctrl+Up/Down).
+  setFocusPolicy(Qt::WheelFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
@@ -136,18 +154,37 @@ TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(paren
     title_->setFrameShape(QFrame::StyledPanel);
     toolBar_->addWidget(title_);
   }
-  if (page == TGraphPage::Start || page == TGraphPage::Archive) {
-    crossButton_ = new QToolButton(toolBar_);
-    crossButton_->setObjectName(QStringLiteral("CrossButton"));
-    crossButton_->setText(QStringLiteral("Перекрестье"));
-    crossButton_->setCheckable(true);
-    crossButton_->setEnabled(page == TGraphPage::Start);
-    toolBar_->addWidget(crossButton_);
-    connect(crossButton_, &QToolButton::toggled, this, [this](bool on) {
-      SetCrossActive(on);
-      emit CrossToggled(on);
-    });
-  }
+  // The tracker, on by default.
+  crossButton_ = new QToolButton(toolBar_);
+  crossButton_->setObjectName(QStringLiteral("CrossButton"));
+  crossButton_->setText(QStringLiteral("Перекрестье"));
+  crossButton_->setToolTip(QStringLiteral("Значения всех графиков под указателем мыши"));
+  crossButton_->setCheckable(true);
+  crossButton_->setChecked(true);
+  toolBar_->addWidget(crossButton_);
+  connect(crossButton_, &QToolButton::toggled, this, [this](bool on) {
+    SetCrossActive(on);
+    emit CrossToggled(on);
+  });
+  // Zoom in time about the centre, also by keys; the wheel zooms about the mouse.
+  const auto zoomButton = [this](const char* name, const QString& text, const QString& hint,
+                                 QKeySequence key, double factor) {
+    auto* b = new QToolButton(toolBar_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) +
+                  QStringLiteral(", колесо мыши)"));
+    toolBar_->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [this, factor] { ZoomCentre(factor); });
+    auto* s = new QShortcut(key, this);
+    s->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(s, &QShortcut::activated, this, [this, factor] { ZoomCentre(factor); });
+    return b;
+  };
+  zoomIn_ = zoomButton("ZoomIn", QStringLiteral("+"), QStringLiteral("Увеличить по времени"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Up), kKeyZoom);
+  zoomOut_ = zoomButton("ZoomOut", QStringLiteral("−"), QStringLiteral("Уменьшить по времени"),
+                        QKeySequence(Qt::CTRL | Qt::Key_Down), 1 / kKeyZoom);
   if (page != TGraphPage::Start && page != TGraphPage::Common) {
     auto toggle = [this](const char* text, const char* hint, bool on, auto apply) {
       auto* b = new QToolButton(toolBar_);
@@ -192,8 +229,10 @@ TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(paren
     chart.Shown = chart.Name != kCustomChart;
     empty.Charts.push_back(chart);
   }
+  timeAxis_ = std::make_shared<TTimeAxis>(empty.XKind);
   BuildCharts(empty);
   model_ = std::move(empty);
+  SetCrossActive(true);
   Layout();
 }
 
@@ -250,6 +289,8 @@ void TGraphPageView::BuildCharts(TPageModel& model) {
       }
     }
     charts_[i]->SetChart(std::move(chart), model.Marks, model.Bars);
+    charts_[i]->SetTimeAxis(timeAxis_);
+    charts_[i]->SetValueAxisFixed(false);
     chart.Series.clear();
     charts_[i]->SetBarsShown(barsStartStop_, barsOnOff_);
   }
@@ -318,7 +359,7 @@ void TGraphPageView::BuildToolBar() {
       b->setCheckable(true);
       b->setChecked(series.Active);
       QPalette p = b->palette();
-      p.setColor(QPalette::ButtonText, ColourOf(series.Color));
+      p.setColor(QPalette::ButtonText, SeriesColour(series.Color));
       b->setPalette(p);
       add(b);
       connect(b, &QToolButton::toggled, this, [this, i, s](bool on) {
@@ -332,15 +373,28 @@ void TGraphPageView::ConnectChart(TChartView* c) {
   connect(c, &TChartView::ZoomRequested, this, [this, c](TXRange k) { Zoom(c, k); });
   connect(c, &TChartView::UndoZoomRequested, this, [this, c] { UndoZoom(c); });
   connect(c, &TChartView::Panning, this, [this, c](TXRange k) { Pan(c, k); });
-  connect(c, &TChartView::PanFinished, this, [this] { CalcScrollBarPos(); });
-  connect(c, &TChartView::MarkClicked, this, [this](int m) { emit MarkClicked(m); });
+  connect(c, &TChartView::PanFinished, this, [this] {
+    CalcScrollBarPos();
+    Refit();
+  });
+  connect(c, &TChartView::MarkClicked, this, [this](int m) {
+    emit StatusText(MarkStatusText(m));
+    emit MarkClicked(m);
+  });
+  connect(c, &TChartView::MarkDoubleClicked, this, [this](int m) { emit MarkOpened(m); });
   connect(c, &TChartView::MouseMoved, this,
           [this, c](int mark, QPoint pos) { MouseMoved(c, mark, pos); });
+  connect(c, &TChartView::MouseLeft, this, [this] { MouseLeft(); });
+  connect(c, &TChartView::WheelZoom, this, [this](double key, double f) { ZoomAbout(key, f); });
+  connect(c, &TChartView::WheelPan, this, [this](double fraction) { PanBy(fraction); });
+  connect(c, &TChartView::ValueZoom, this,
+          [this, c](double value, double f) { ValueZoom(c, value, f); });
 }
 
 void TGraphPageView::SetModel(TPageModel model) {
-  for (TChartView* c : charts_) c->Cross()->Forget();
+  ForgetCrosses();
   SetCursor(std::nullopt);
+  timeAxis_ = model.Time ? model.Time : std::make_shared<TTimeAxis>(model.XKind);
   hasData_ = HasPoints(model);
   const bool anyShown = std::any_of(model.Charts.begin(), model.Charts.end(),
                                     [](const TChart& c) { return c.Shown; });
@@ -369,10 +423,17 @@ void TGraphPageView::SetModel(TPageModel model) {
   ReplotAll();
 }
 
+std::optional<TXRange> TGraphPageView::ModelWindow() const {
+  if (!manual_) return std::nullopt;
+  return TXRange{FromKey(Window().Min), FromKey(Window().Max)};
+}
+
 void TGraphPageView::StartValueAxes() {
-  // 5 % of the smallest and largest value beyond them.
+  // 5 % of the smallest and largest value beyond them, over the window.
+  const auto window = ModelWindow();
   for (TChartView* c : charts_) {
-    if (const auto r = ChartValueRange(c->FitSeries())) {
+    if (c->ValueAxisFixed()) continue;
+    if (const auto r = WindowValueRange(c->FitSeries(), window)) {
       const double lo = r->Min - 0.05 * r->Min, hi = r->Max + 0.05 * r->Max;
       if (lo < hi)
         c->yAxis->setRange(lo, hi);
@@ -444,22 +505,22 @@ void TGraphPageView::SetRange(TXRange keys) {
   if (!hasData_ || !(keys.Min < keys.Max)) return;
   manual_ = true;
   ApplyRange(keys);
-  if (page_ == TGraphPage::Start) {
-    for (TChartView* c : charts_) c->Cross()->LastX = -1;
-  }
   ReplotAll();
+  RetrackMouse();
 }
 
 void TGraphPageView::First() {
   if (!hasData_ || !bottom_) return;
   SetRange(*StepWindow(Frame(), TPageStep::First));
   CalcScrollBarPos();
+  Refit();
 }
 
 void TGraphPageView::Last() {
   if (!hasData_ || !bottom_) return;
   SetRange(*StepWindow(Frame(), TPageStep::Last));
   CalcScrollBarPos();
+  Refit();
 }
 
 void TGraphPageView::Prev() {
@@ -477,6 +538,7 @@ void TGraphPageView::Prev() {
     return;
   }
   CalcScrollBarPos();
+  Refit();
 }
 
 void TGraphPageView::Next() {
@@ -494,6 +556,7 @@ void TGraphPageView::Next() {
     return;
   }
   CalcScrollBarPos();
+  Refit();
 }
 
 void TGraphPageView::Period(int amount) {
@@ -504,6 +567,7 @@ void TGraphPageView::Period(int amount) {
   SetRange(PeriodWindow(Frame(), seconds));
   scrollBar_->setEnabled(true);
   CalcScrollBarPos();
+  Refit();
   if (periodMenu_) {
     for (QAction* a : periodMenu_->actions()) a->setChecked(a->data().toInt() == amount);
   }
@@ -517,9 +581,10 @@ void TGraphPageView::ScrollBarMoved(int pos) {
       if (const auto r = StartPageAt(s.Points, Window(), pos)) SetRange(*r);
       break;
     }
-    return;
+  } else {
+    SetRange(ScrollBarWindow(Frame(), pos, ScrollScale()));
   }
-  SetRange(ScrollBarWindow(Frame(), pos, ScrollScale()));
+  Refit();
 }
 
 void TGraphPageView::StartScrollBar() {
@@ -573,6 +638,7 @@ void TGraphPageView::Auto() {
 void TGraphPageView::UndoZoom(TChartView* chart) {
   if (!hasData_) return;
   scrollBar_->setEnabled(false);
+  for (TChartView* c : charts_) c->SetValueAxisFixed(false);
   Auto();
   // The hourly page keeps its axes automatic; the others freeze the full range.
   if (page_ != TGraphPage::Hour && page_ != TGraphPage::Start) manual_ = true;
@@ -588,19 +654,14 @@ void TGraphPageView::UndoZoom(TChartView* chart) {
 
 void TGraphPageView::Zoom(TChartView*, TXRange keys) {
   if (!hasData_ || !(keys.Min < keys.Max)) return;
+  MoveInTime(keys);
+}
+
+void TGraphPageView::MoveInTime(TXRange keys) {
   SetRange(keys);
   scrollBar_->setEnabled(true);
   CalcScrollBarPos();
-  if (page_ == TGraphPage::Start || page_ == TGraphPage::Common) {
-    if (page_ == TGraphPage::Start) return;
-    RescaleCommon();
-    return;
-  }
-  if (wholeFit_) {
-    AlignWhole();
-  } else {
-    AlignWindow();
-  }
+  Refit();
 }
 
 void TGraphPageView::Pan(TChartView*, TXRange keys) {
@@ -609,31 +670,107 @@ void TGraphPageView::Pan(TChartView*, TXRange keys) {
   CalcScrollBarPos();
 }
 
+void TGraphPageView::ZoomAbout(double key, double factor) {
+  if (!hasData_ || !bottom_ || !(factor > 0)) return;
+  const TXRange w = Window();
+  const auto extent = DataExtent();
+  const double minWidth = MinimumWidth(model_.XKind);
+  double width = std::max(w.Width() * factor, std::min(minWidth, w.Width()));
+  // As wide as the data, within what the subtractions of large keys keep.
+  if (extent && factor > 1 && width >= extent->Width() * (1 - 1e-9)) {
+    ShowWhole();
+    return;
+  }
+  key = std::clamp(key, w.Min, w.Max);
+  TXRange r{key - (key - w.Min) * width / w.Width(), 0};
+  r.Max = r.Min + width;
+  // Zooming out keeps the window on the data where it can.
+  if (extent && factor > 1) {
+    if (r.Min < extent->Min) r = {extent->Min, extent->Min + width};
+    if (r.Max > extent->Max) r = {extent->Max - width, extent->Max};
+  }
+  if (r == w) return;
+  MoveInTime(r);
+}
+
+void TGraphPageView::ZoomCentre(double factor) {
+  if (!hasData_ || !bottom_) return;
+  const TXRange w = Window();
+  ZoomAbout((w.Min + w.Max) / 2, factor);
+}
+
+void TGraphPageView::PanBy(double fraction) {
+  if (!hasData_ || !bottom_) return;
+  const TXRange w = Window();
+  const double shift = w.Width() * fraction;
+  MoveInTime({w.Min + shift, w.Max + shift});
+}
+
+void TGraphPageView::ShowWhole() {
+  // The whole data, frozen: as the undone zoom, keeping the user's vertical zooms.
+  scrollBar_->setEnabled(false);
+  Auto();
+  if (page_ != TGraphPage::Hour && page_ != TGraphPage::Start) manual_ = true;
+  Refit();
+  RetrackMouse();
+}
+
+void TGraphPageView::ValueZoom(TChartView* chart, double value, double factor) {
+  if (!hasData_ || !chart || !(factor > 0)) return;
+  chart->yAxis->scaleRange(factor, value);
+  chart->SetValueAxisFixed(true);
+  AlignLeftMargins();
+  ReplotAll();
+  RetrackMouse();
+}
+
+void TGraphPageView::SetAutoFit(bool on) {
+  if (autoFit_ == on) return;
+  autoFit_ = on;
+  emit AutoFitToggled(on);
+}
+
+void TGraphPageView::Refit() {
+  if (!autoFit_ || !hasData_) return;
+  if (page_ == TGraphPage::Start) {
+    StartValueAxes();
+    ReplotAll();
+  } else if (page_ == TGraphPage::Common) {
+    RescaleCommon();
+  } else {
+    FitValueAxes(wholeFit_, true);
+  }
+  RetrackMouse();
+}
+
 void TGraphPageView::AlignWindow() {
+  for (TChartView* c : charts_) c->SetValueAxisFixed(false);
   if (page_ == TGraphPage::Common) {
     RescaleCommon();
     return;
   }
-  const std::optional<TXRange> window =
-      manual_ ? std::optional<TXRange>(TXRange{FromKey(Window().Min), FromKey(Window().Max)})
-              : std::nullopt;
-  for (TChartView* c : charts_) {
-    if (!c->Chart().Shown) continue;
-    const auto fit = c->FitSeries();
-    if (const auto r = AlignToWindow(fit, window)) c->ApplyFit(*r);
-  }
-  AlignLeftMargins();
-  ReplotAll();
+  FitValueAxes(false, false);
 }
 
 void TGraphPageView::AlignWhole() {
+  for (TChartView* c : charts_) c->SetValueAxisFixed(false);
   if (page_ == TGraphPage::Common) {
     RescaleCommon();
     return;
   }
+  FitValueAxes(true, false);
+}
+
+void TGraphPageView::FitValueAxes(bool whole, bool keepFixed) {
+  const std::optional<TXRange> window = ModelWindow();
   for (TChartView* c : charts_) {
-    if (!c->Chart().Shown) continue;
-    c->ApplyFit(AlignToWhole(c->FitSeries()));
+    if (!c->Chart().Shown || (keepFixed && c->ValueAxisFixed())) continue;
+    const auto fit = c->FitSeries();
+    if (whole) {
+      c->ApplyFit(AlignToWhole(fit));
+    } else if (const auto r = AlignToWindow(fit, window)) {
+      c->ApplyFit(*r);
+    }
   }
   AlignLeftMargins();
   ReplotAll();
@@ -709,10 +846,7 @@ void TGraphPageView::ShowChart(int chart, bool shown) {
   if (shown) {
     const TXRange w = ref_ && ref_ != charts_[chart] ? ref_->KeyRange() : Window();
     charts_[chart]->SetKeyRange(w);
-    if (wholeFit_)
-      AlignWhole();
-    else
-      AlignWindow();
+    FitValueAxes(wholeFit_, true);
   }
 }
 
@@ -741,22 +875,14 @@ void TGraphPageView::SetWholeFit(bool whole) {
 }
 
 void TGraphPageView::SetCrossActive(bool on) {
-  for (TChartView* c : charts_) {
-    const bool crossChart = page_ == TGraphPage::Start || c->Chart().Name == kCustomChart;
-    c->Cross()->SetActive(on && crossChart);
-  }
+  crossActive_ = on;
+  for (TChartView* c : charts_) c->Cross()->SetActive(on);
   if (crossButton_ && crossButton_->isChecked() != on) crossButton_->setChecked(on);
   ReplotAll();
 }
 
 void TGraphPageView::ForgetCrosses() {
   for (TChartView* c : charts_) c->Cross()->Forget();
-}
-
-void TGraphPageView::SetCrossEnabled(bool enabled) {
-  if (!crossButton_) return;
-  if (!enabled) crossButton_->setChecked(false);
-  crossButton_->setEnabled(enabled);
 }
 
 void TGraphPageView::SetCommonSeries(int series, bool shown) {
@@ -769,7 +895,7 @@ void TGraphPageView::SetCommonSeries(int series, bool shown) {
   QPalette p = box->palette();
   const auto& s = c->Chart().Series;
   p.setColor(QPalette::WindowText, shown && series < static_cast<int>(s.size())
-                                       ? ColourOf(s[series].Color)
+                                       ? SeriesColour(s[series].Color)
                                        : QColor(Qt::black));
   box->setPalette(p);
   RescaleCommon();
@@ -782,18 +908,12 @@ void TGraphPageView::RescaleCommon() {
   if (!manual_) {
     if (const auto e = c->KeyExtent(); e && e->Min < e->Max) c->SetKeyRange(*e);
   }
+  // Over the shown series within the window (all of them while the axis is automatic).
   std::vector<TXRange> ranges;
-  for (const TSeries& s : c->Chart().Series) {
-    if (!s.Active || s.Points.empty()) continue;
-    TXRange r{INFINITY, -INFINITY};
-    for (const TPoint& p : s.Points) {
-      if (std::isnan(p.Y)) continue;
-      r.Min = std::min(r.Min, p.Y);
-      r.Max = std::max(r.Max, p.Y);
-    }
-    ranges.push_back(r);
+  if (const auto r = WindowValueRange(c->FitSeries(), ModelWindow())) ranges.push_back(*r);
+  if (const auto axis = CommonChartAxis(ranges); axis && !c->ValueAxisFixed()) {
+    c->yAxis->setRange(axis->Min, axis->Max);
   }
-  if (const auto axis = CommonChartAxis(ranges)) c->yAxis->setRange(axis->Min, axis->Max);
   AlignLeftMargins();
   c->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -812,8 +932,9 @@ QString TGraphPageView::DateTimeText(double t) {
 }
 
 QString TGraphPageView::TimeText(double x) const {
-  if (model_.XKind != TXKind::Time) return QString::number(x, 'f', 0);
-  return DateTimeText(x);
+  const std::string text = timeAxis_->ReadoutText(x);
+  if (text.empty()) return QString::number(x, 'f', 0);
+  return QString::fromStdString(text);
 }
 
 QString TGraphPageView::MarkStatusText(int mark) const {
@@ -842,29 +963,105 @@ QString TGraphPageView::MarkBoxCaption() const {
   return page_ == TGraphPage::Archive ? QStringLiteral("Событие") : QStringLiteral("Kalmet");
 }
 
-void TGraphPageView::MouseMoved(TChartView* chart, int mark, QPoint pos) {
-  TGraphCross* cross = chart->Cross();
-  if (cross->Active) {
-    if (!cross->ChartDrawCross(pos.x(), pos.y())) {
-      emit StatusText({});
-      return;
+QString TGraphPageView::ReadoutText(TChartView* chart, double key) const {
+  const double x = FromKey(key);
+  const std::vector<TReadout> values = ReadChart(chart->Chart(), x);
+  const QString line = QString::fromStdString(ReadoutLine(values));
+  if (page_ == TGraphPage::Start) {
+    // The first start chart holds the voltages, the second the currents.
+    const bool volts = chart->Chart().Name == PageInfo(TGraphPage::Start).Charts.front().Name;
+    return QString::fromStdString(AxisNumberText(x)) + QStringLiteral(" сек. : ") + line +
+           (volts ? QStringLiteral(" В.") : QStringLiteral(" А."));
+  }
+  const QString time = TimeText(x);
+  if (line.isEmpty()) return time;
+  const QString caption = ChartCaption(chart);
+  return time + QStringLiteral("   ") +
+         (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) + line;
+}
+
+QString TGraphPageView::ChartCaption(TChartView* chart) const {
+  const QString label = chart->yAxis->label();
+  return label.isEmpty() ? Caption(page_, chart->Chart().Name) : label;
+}
+
+bool TGraphPageView::Track(TChartView* chart, QPoint pos) {
+  if (!crossActive_ || !hasData_ || !chart->Cross()->Inside(pos.x(), pos.y())) {
+    ForgetCrosses();
+    return false;
+  }
+  const double key = chart->xAxis->pixelToCoord(pos.x());
+  const double x = FromKey(key);
+  const QString time = TimeText(x);
+  for (TChartView* c : charts_) {
+    if (!c->Chart().Shown || !c->isVisible()) continue;
+    // A chart of one series names it by the chart's caption, as its value axis does.
+    const std::vector<TReadout> values = ReadChart(c->Chart(), x);
+    std::vector<TTrackerLine> lines;
+    for (const TReadout& r : values) {
+      const QString name = values.size() == 1 && page_ != TGraphPage::Common
+                               ? ChartCaption(c)
+                               : QString::fromStdString(r.Title);
+      lines.push_back({name + QLatin1Char(' ') + QString::fromStdString(ReadoutValueText(r.Value)),
+                       SeriesColour(r.Color)});
     }
-    if (page_ == TGraphPage::Start) {
-      // The first start chart holds the voltages, the second the currents.
-      const bool volts = chart->Chart().Name == PageInfo(TGraphPage::Start).Charts.front().Name;
-      emit StatusText(cross->XText + QStringLiteral(" сек. : ") + cross->YText +
-                      (volts ? QStringLiteral(" В.") : QStringLiteral(" А.")));
-    } else {
-      emit StatusText(chart->yAxis->label() + QStringLiteral(": ") + cross->YText);
-    }
+    c->Cross()->Draw(key, c == chart ? pos.y() : -1, std::move(lines),
+                     c == bottom_ ? time : QString());
+  }
+  return true;
+}
+
+bool TGraphPageView::TrackAt(std::optional<double> share) {
+  if (!share || !bottom_ || !hasData_) {
+    MouseLeft();
+    return false;
+  }
+  bottom_->replot();
+  const QRect plot = bottom_->axisRect()->rect();
+  MouseMoved(bottom_, -1, QPoint(plot.left() + qRound(plot.width() * *share), plot.center().y()));
+  return bottom_->Cross()->Drawn();
+}
+
+void TGraphPageView::RetrackMouse() {
+  if (!mouseChart_ || !crossActive_) return;
+  if (!mouseChart_->underMouse()) {
+    mouseChart_ = nullptr;
+    ForgetCrosses();
     return;
   }
-  if (page_ == TGraphPage::Start || page_ == TGraphPage::Common) return;
+  MouseMoved(mouseChart_, mouseChart_->MarkAt(mousePos_), mousePos_);
+}
+
+void TGraphPageView::MouseMoved(TChartView* chart, int mark, QPoint pos) {
+  mouseChart_ = chart;
+  mousePos_ = pos;
+  const bool tracked = Track(chart, pos);
+  // A mark names its event in a tooltip and in the status panel.
   if (mark >= 0) {
+    if (mark != tipMark_) {
+      QString tip = MarkBoxText(mark);
+      tip.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+      QToolTip::showText(chart->mapToGlobal(pos), tip.trimmed(), chart);
+      tipMark_ = mark;
+    }
     emit StatusText(MarkStatusText(mark));
-  } else {
-    emit StatusText({});
+    return;
   }
+  if (tipMark_ >= 0) {
+    QToolTip::hideText();
+    tipMark_ = -1;
+  }
+  emit StatusText(tracked ? ReadoutText(chart, chart->xAxis->pixelToCoord(pos.x())) : QString());
+}
+
+void TGraphPageView::MouseLeft() {
+  mouseChart_ = nullptr;
+  ForgetCrosses();
+  if (tipMark_ >= 0) {
+    QToolTip::hideText();
+    tipMark_ = -1;
+  }
+  emit StatusText({});
 }
 
 void TGraphPageView::SetTitleText(const QString& text) {

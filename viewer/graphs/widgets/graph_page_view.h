@@ -1,12 +1,16 @@
 // One graph page of the window: its charts stacked with one shared time axis (the bottom
-// chart carries the labels), the page's tool bar (chart check boxes, series toggles, bars,
-// marks, period menu, fitting mode, crosshair) and its scroll bar; and every page operation:
-// paging, period, scroll bar both ways, zoom and undo, panning, vertical fitting, layout.
-// The page copies a filled page model once; paging and zoom only move axes.
+// chart carries the labels, the moments of its records on a record-number axis), the page's
+// tool bar (chart check boxes, series toggles, bars, marks, period menu, fitting mode,
+// tracker, zoom) and its scroll bar; and every page operation: paging, period, scroll bar
+// both ways, zoom by a rectangle, by the wheel and by keys, undo, panning, vertical fitting
+// (again after every move in time unless the user fixed the value axes), layout, and the
+// tracker that reads every chart's values under the mouse. The page copies a filled page
+// model once; paging and zoom only move axes.
 #pragma once
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +28,7 @@ class QToolButton;
 namespace kalmet::graphs {
 
 class TChartView;
+class TTimeAxis;
 
 class TGraphPageView : public QWidget {
   Q_OBJECT
@@ -74,8 +79,21 @@ class TGraphPageView : public QWidget {
   void UndoZoom(TChartView* chart = nullptr);
   void Zoom(TChartView* chart, TXRange keys);
   void Pan(TChartView* chart, TXRange keys);
+  // The time window zoomed about a key by a factor (below 1 zooms in; the whole data at
+  // most), or about its centre (Ctrl+Up, Ctrl+Down); moved by a share of its width.
+  void ZoomAbout(double key, double factor);
+  void ZoomCentre(double factor);
+  void PanBy(double fraction);
+  // A chart's value axis zoomed about a value; the automatic fitting leaves it from then on.
+  void ValueZoom(TChartView* chart, double value, double factor);
+  // The value axes fitted to the window or to the whole graph ("По вертикали", "Стандарт"),
+  // the user's vertical zooms undone.
   void AlignWindow();
   void AlignWhole();
+  // After every move in time the value axes fit the visible data again ("По вертикали" on),
+  // except those the user zoomed.
+  void SetAutoFit(bool on);
+  bool AutoFit() const { return autoFit_; }
   void Layout();
 
   void ShowChart(int chart, bool shown);
@@ -85,11 +103,20 @@ class TGraphPageView : public QWidget {
   // Zoom refits to the whole graph (true) or to the window; shared by the pages.
   void SetWholeFit(bool whole);
   bool WholeFit() const { return wholeFit_; }
+  // The tracker ("Перекрестье", on by default).
   void SetCrossActive(bool on);
-  // Erases every drawn crosshair (the window lost or regained the focus).
+  bool CrossActive() const { return crossActive_; }
+  // Erases every drawn tracker (the window lost or regained the focus, the mouse left).
   void ForgetCrosses();
-  // The crosshair button (the archive page's only while a custom graph is shown).
-  void SetCrossEnabled(bool enabled);
+  // The tracker at the mouse position pos of a chart: drawn on every shown chart with its
+  // values, the read-out in the status panel. False (nothing drawn) outside the plot area.
+  bool Track(TChartView* chart, QPoint pos);
+  // The tracker and the read-out as with the mouse over the bottom chart at a share of its
+  // plot width, half way up; none: as with the mouse gone (screenshots). False when nothing
+  // is drawn.
+  bool TrackAt(std::optional<double> share);
+  // The status panel's read-out of the tracker over a chart at an axis key.
+  QString ReadoutText(TChartView* chart, double key) const;
   // The measurement chart: a series shown or hidden, the value axis refitted.
   void SetCommonSeries(int series, bool shown);
 
@@ -98,8 +125,10 @@ class TGraphPageView : public QWidget {
   QString MarkStatusText(int mark) const;
   QString MarkBoxText(int mark) const;
   QString MarkBoxCaption() const;
-  // A time on the page's horizontal axis as date and time text (a record number as is).
+  // A position on the page's horizontal axis as date and time text (on a record-number
+  // axis the moment of the record there; on the start page seconds).
   QString TimeText(double x) const;
+  const TTimeAxis& TimeAxis() const { return *timeAxis_; }
   // A TDateTime as date and time text.
   static QString DateTimeText(double t);
 
@@ -115,6 +144,9 @@ class TGraphPageView : public QWidget {
  signals:
   void StatusText(const QString& text);
   void MarkClicked(int mark);
+  // A double click on a mark: its box.
+  void MarkOpened(int mark);
+  void AutoFitToggled(bool on);
   void WholeFitToggled(bool whole);
   void CrossToggled(bool on);
 
@@ -131,10 +163,23 @@ class TGraphPageView : public QWidget {
   void ReplotAll();
   void AlignLeftMargins();
   void MouseMoved(TChartView* chart, int mark, QPoint pos);
+  void MouseLeft();
+  // The caption of a chart: its value axis' title, or the page table's.
+  QString ChartCaption(TChartView* chart) const;
   void LogFailure(const char* tag) const;
   void StartScrollBar();
   void RescaleCommon();
   void StartValueAxes();
+  // The window of the time axis in model X; none while it is automatic (the whole data).
+  std::optional<TXRange> ModelWindow() const;
+  // A new time window from a zoom or pan: set, the scroll bar placed, the values refitted.
+  void MoveInTime(TXRange keys);
+  // The value axes fitted after a move in time, when the fitting follows it.
+  void Refit();
+  void FitValueAxes(bool whole, bool keepFixed);
+  void ShowWhole();
+  // Draws the tracker again where the mouse last was (after the axes moved under it).
+  void RetrackMouse();
 
   TGraphPage page_;
   TPageModel model_;
@@ -143,6 +188,12 @@ class TGraphPageView : public QWidget {
   bool manual_ = false;
   bool scrolling_ = false;
   bool wholeFit_ = false;
+  bool autoFit_ = true;
+  bool crossActive_ = true;
+  std::shared_ptr<const TTimeAxis> timeAxis_;
+  TChartView* mouseChart_ = nullptr;  // the chart under the mouse, and where on it
+  QPoint mousePos_;
+  int tipMark_ = -1;  // the mark whose tooltip is shown
   bool barsStartStop_ = false, barsOnOff_ = false;
   std::array<bool, 3> markKinds_{true, true, true};
   std::vector<TChartView*> charts_;
@@ -155,6 +206,8 @@ class TGraphPageView : public QWidget {
   QScrollBar* scrollBar_ = nullptr;
   QMenu* periodMenu_ = nullptr;
   QToolButton* crossButton_ = nullptr;
+  QToolButton* zoomIn_ = nullptr;
+  QToolButton* zoomOut_ = nullptr;
   QLabel* title_ = nullptr;
   QToolButton* wholeButton_ = nullptr;
   std::vector<QCheckBox*> chartBoxes_;

@@ -46,6 +46,27 @@ TEST(SplitAlarmLines, CaptionBeforeTheFirstEqualsSign) {
   for (const Case& c : cases) EXPECT_EQ(SplitAlarmLines(c.text), c.lines) << c.text;
 }
 
+TEST(RegionalDecimals, NumbersTakeTheCommaOtherWordsKeepTheirPoints) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"0.85", "0,85"},
+      {"-12.5 А", "-12,5 А"},
+      {"+1.0 / 2.25", "+1,0 / 2,25"},
+      {"52,1 А", "52,1 А"},
+      {"15.06.2019", "15.06.2019"},
+      {"2.13.4", "2.13.4"},
+      {"12.03.2024 10:15:00", "12.03.2024 10:15:00"},
+      {"1.", "1."},
+      {".5", ".5"},
+      {"v1.5", "v1.5"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RegionalDecimals(c.text), c.shown) << c.text;
+}
+
 TEST(AlarmLog, ListsNewestFirstAndServesContexts) {
   TAlarmLog log;
   int changed = 0;

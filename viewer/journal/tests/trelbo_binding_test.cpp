@@ -15,7 +15,7 @@ using testing::LogRecorder;
 using testing::TempDir;
 
 const std::string kProgramDir = KALMET_PROGRAM_DIR;
-const std::string kCannotGoOn = "\rПродлжение работы невозможно!";
+const std::string kCannotGoOn = "\rПродолжение работы невозможно!";
 
 TEST(TTrelbo, LoadsTheProgramFoldersLibraryAndReadsAnImage) {
   TTrelbo trelbo;

@@ -14,6 +14,8 @@ namespace {
 constexpr double kHeaderHeight = 42;
 constexpr double kTitleHeight = 34;
 constexpr double kLineHeight = 15;
+// Between the last detail line and the footer, in design units of the sheet.
+constexpr double kFooterGap = 4;
 constexpr double kTableWidth =
     TJournalReport::kTimeWidth + TJournalReport::kValueColumns * TJournalReport::kValueWidth;
 
@@ -93,6 +95,9 @@ void TJournalReport::FillTitle() {
   for (int c = 0; c < sheet_.ColumnCount(); ++c) {
     if (sheet_.ColumnVisible(c)) visible.push_back(c);
   }
+  // No visible columns beyond the time: the layout is unknown and every column is ruled.
+  used_ = visible.size() > 1 ? std::min<int>(static_cast<int>(visible.size()) - 1, kValueColumns)
+                             : kValueColumns;
   for (int k = 1; k < static_cast<int>(visible.size()) && k <= kValueColumns; ++k) {
     SplitCaption(Trimmed(sheet_.Caption(visible[static_cast<size_t>(k)])),
                  titles_[static_cast<size_t>(k)], units_[static_cast<size_t>(k)]);
@@ -109,21 +114,15 @@ double TJournalReport::Scale() const {
   return std::min(1.0, PrintableSize().width() / (kTableWidth + 1));
 }
 
-int TJournalReport::LinesOnPage(int page) const {
+int TJournalReport::LinesPerPage() const {
   const double height = PrintableSize().height() / Scale();
-  const double room = height - kHeaderHeight - (page == 0 ? kTitleHeight : 0);
+  const double room =
+      height - kHeaderHeight - kTitleHeight - (FooterHeight() + kFooterGap) / Scale();
   return std::max(1, static_cast<int>(room / kLineHeight));
 }
 
-int TJournalReport::FirstLineOfPage(int page) const {
-  return page == 0 ? 0 : LinesOnPage(0) + (page - 1) * LinesOnPage(1);
-}
-
 int TJournalReport::PageCount() const {
-  const int lines = LineCount();
-  if (lines <= LinesOnPage(0)) return 1;
-  const int rest = lines - LinesOnPage(0);
-  return 1 + (rest + LinesOnPage(1) - 1) / LinesOnPage(1);
+  return std::max(1, (LineCount() + LinesPerPage() - 1) / LinesPerPage());
 }
 
 TJournalReport::TLine TJournalReport::Line(int line) const {
@@ -155,6 +154,8 @@ TJournalReport::TLine TJournalReport::Line(int line) const {
 }
 
 void TJournalReport::PaintPage(QPainter& p, int page) {
+  const QSizeF printable = PrintableSize();
+  DrawFooter(p, footer_, printable.width(), printable.height(), page + 1, PageCount());
   const double s = Scale();
   p.scale(s, s);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -180,24 +181,24 @@ void TJournalReport::PaintPage(QPainter& p, int page) {
   text(1040, 20, 500, "Скважина: " + OrBlank(Trimmed(header_.names.well)), true);
   double y = kHeaderHeight;
 
-  // Title band, on the first page.
-  if (page == 0) {
-    DrawFitted(p, QRectF(0, y, kTimeWidth, 16), QStringLiteral("Время"), Qt::AlignHCenter, true);
-    for (int k = 1; k <= kValueColumns; ++k) {
-      const QRectF cell(kTimeWidth + (k - 1) * kValueWidth, y, kValueWidth, 16);
-      DrawFitted(p, cell, Q(Title(k)), Qt::AlignHCenter, true);
-      DrawFitted(p, cell.translated(0, 16), Q(Unit(k)), Qt::AlignHCenter, true);
-    }
-    y += kTitleHeight;
+  // Title band, on every page.
+  DrawFitted(p, QRectF(0, y, kTimeWidth, 16), QStringLiteral("Время"), Qt::AlignHCenter, true);
+  for (int k = 1; k <= kValueColumns; ++k) {
+    const QRectF cell(kTimeWidth + (k - 1) * kValueWidth, y, kValueWidth, 16);
+    DrawFitted(p, cell, Q(Title(k)), Qt::AlignHCenter, true);
+    DrawFitted(p, cell.translated(0, 16), Q(Unit(k)), Qt::AlignHCenter, true);
   }
+  y += kTitleHeight;
 
-  // Detail lines, framed left, right and below; the first line gets a top line too.
-  const int firstLine = FirstLineOfPage(page);
-  const int count = std::min(LinesOnPage(page), LineCount() - firstLine);
-  if (count > 0) p.drawLine(QPointF(0, y), QPointF(kTableWidth, y));
+  // Detail lines, framed left, right and below over the columns in use; the first line
+  // gets a top line too.
+  const double ruled = kTimeWidth + used_ * kValueWidth;
+  const int firstLine = page * LinesPerPage();
+  const int count = std::min(LinesPerPage(), LineCount() - firstLine);
+  if (count > 0) p.drawLine(QPointF(0, y), QPointF(ruled, y));
   for (int i = 0; i < count; ++i, y += kLineHeight) {
     const TLine line = Line(firstLine + i);
-    const QRectF band(0, y, kTableWidth, kLineHeight);
+    const QRectF band(0, y, ruled, kLineHeight);
     p.drawLine(band.topLeft(), band.bottomLeft());
     p.drawLine(band.topRight(), band.bottomRight());
     p.drawLine(band.bottomLeft(), band.bottomRight());
@@ -207,7 +208,7 @@ void TJournalReport::PaintPage(QPainter& p, int page) {
       for (int k = 0; k < kValueColumns; ++k) {
         const QRectF cell(kTimeWidth + k * kValueWidth, y, kValueWidth, kLineHeight);
         DrawFitted(p, cell, Q(line.cells[static_cast<size_t>(k)]), Qt::AlignHCenter, false);
-        p.drawLine(cell.topRight(), cell.bottomRight());
+        if (k < used_) p.drawLine(cell.topRight(), cell.bottomRight());
       }
     } else {
       p.setFont(ReportFont());

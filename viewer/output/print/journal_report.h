@@ -1,11 +1,14 @@
 // The journal report: the journal view's rows on A3 landscape sheets. Every page has the
-// header band (title, start time, field, cluster, well); the first page has the column
-// titles (captions split at the first ",": title above, unit below); then one detail
-// line per row: an event's time and name (its value lines follow, each after five
-// blanks), or a graph sample's time and up to 28 values in framed cells.
+// header band (title, start time, field, cluster, well), the column titles (captions split
+// at the first ",": title above, unit below) and the footer (file, print date, "стр. N из
+// M"); between them one detail line per row: an event's time and name (its value lines
+// follow, each after five blanks), or a graph sample's time and up to 28 values in framed
+// cells. The 28 columns keep their widths; those the session's layout does not use are
+// left unruled.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output/journal_sheet.h"
@@ -33,6 +36,8 @@ class TJournalReport : public TPrintDocument {
   // Every row.
   TJournalReport(const TJournalSheet& sheet, TReportHeader header);
 
+  void SetFooter(TSheetFooter footer) { footer_ = std::move(footer); }
+
   QPageLayout Layout() const override;
   int PageCount() const override;
   void PaintPage(QPainter& painter, int page) override;
@@ -40,6 +45,10 @@ class TJournalReport : public TPrintDocument {
   // The title and unit over value column k (1 to 28).
   const std::string& Title(int k) const { return titles_[static_cast<size_t>(k)]; }
   const std::string& Unit(int k) const { return units_[static_cast<size_t>(k)]; }
+  // The value columns the session's layout uses (captioned), from the first.
+  int UsedColumns() const { return used_; }
+  // Detail lines on each page.
+  int LinesPerPage() const;
   int LineCount() const { return lines_.empty() ? 0 : lines_.back(); }
   // The texts of a detail line: the time cell and either one text (events and value
   // lines) or 28 value cells.
@@ -57,8 +66,6 @@ class TJournalReport : public TPrintDocument {
  private:
   void FillTitle();
   double Scale() const;
-  int LinesOnPage(int page) const;
-  int FirstLineOfPage(int page) const;
 
   const TJournalSheet& sheet_;
   TReportHeader header_;
@@ -66,6 +73,8 @@ class TJournalReport : public TPrintDocument {
   // lines_[i]: the detail lines of rows first_ .. first_ + i - 1 (lines_[0] = 0).
   std::vector<int> lines_;
   std::vector<std::string> titles_, units_;
+  int used_ = kValueColumns;
+  TSheetFooter footer_;
 };
 
 }  // namespace kalmet::output

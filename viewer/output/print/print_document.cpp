@@ -1,15 +1,81 @@
 #include "print_document.h"
 
+#include <fcntl.h>
+#include <qcustomplot.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "output/output_file.h"
 
 namespace kalmet::output {
+
+namespace {
+std::vector<QPainter*>& DocumentPainters() {
+  static std::vector<QPainter*> painters;
+  return painters;
+}
+}  // namespace
+
+class TDocumentPainter : public QCPPainter {
+ public:
+  TDocumentPainter() { DocumentPainters().push_back(this); }
+  explicit TDocumentPainter(QPaintDevice* device) : QCPPainter(device) {
+    DocumentPainters().push_back(this);
+  }
+  ~TDocumentPainter() {
+    auto& all = DocumentPainters();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  }
+  TDocumentPainter(const TDocumentPainter&) = delete;
+  TDocumentPainter& operator=(const TDocumentPainter&) = delete;
+};
+
+QCPPainter* ChartPainterOf(QPainter& p) {
+  const auto& all = DocumentPainters();
+  return std::find(all.begin(), all.end(), &p) != all.end() ? static_cast<TDocumentPainter*>(&p)
+                                                            : nullptr;
+}
+
+namespace {
+// Arial 7.5 (10 pixels at 96 an inch).
+QFont FooterFont() {
+  QFont f(QStringLiteral("Arial"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(10);
+  return f;
+}
+}  // namespace
+
+double FooterHeight() {
+  return QFontMetricsF(FooterFont()).height();
+}
+
+double DrawFooter(QPainter& p, const TSheetFooter& footer, double width, double height, int page,
+                  int pageCount) {
+  p.save();
+  p.setPen(Qt::black);
+  p.setFont(FooterFont());
+  const QFontMetricsF fm(p.font());
+  const double baseline = height - fm.descent();
+  const QString number = QStringLiteral("стр. %1 из %2").arg(page).arg(pageCount);
+  p.drawText(QPointF(0, baseline), footer.file);
+  p.drawText(QPointF(std::floor((width - fm.horizontalAdvance(footer.printed)) / 2), baseline),
+             footer.printed);
+  p.drawText(QPointF(width - fm.horizontalAdvance(number), baseline), number);
+  p.restore();
+  return fm.height();
+}
 
 QSizeF TPrintDocument::PrintableSize() const {
   const QRectF mm = Layout().paintRect(QPageLayout::Millimeter);
@@ -34,7 +100,7 @@ TPrintOutcome PrintDocument(TPrintDocument& document, QPrinter& printer, int cop
     printer.setCopyCount(copies);
     if (printer.supportsMultipleCopies()) repeat = 1;
   }
-  QPainter painter;
+  TDocumentPainter painter;
   if (!painter.begin(&printer)) {
     if (error) {
       *error =
@@ -91,6 +157,101 @@ TPrintOutcome PrintDocumentToPdf(TPrintDocument& document, const QString& file, 
     if (outcome == TPrintOutcome::kFailed || !PdfFileComplete(out.TempName())) {
       out.Fail(out.ProbeCause());
     }
+    out.Commit();
+    return TPrintOutcome::kDone;
+  } catch (const TExportError& e) {
+    if (error) *error = QString::fromStdString(e.what());
+    return TPrintOutcome::kFailed;
+  }
+}
+
+std::optional<TSheetFormat> SheetFormatOf(const QString& file) {
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffix == QStringLiteral("pdf")) return TSheetFormat::kPdf;
+  if (suffix == QStringLiteral("png")) return TSheetFormat::kPng;
+  if (suffix == QStringLiteral("svg")) return TSheetFormat::kSvg;
+  return std::nullopt;
+}
+
+QImage RenderPage(TPrintDocument& document, int page, int width) {
+  const QPageLayout layout = document.Layout();
+  const QRectF full = layout.fullRectPoints();
+  const QRectF paint = layout.paintRectPoints();
+  const double dpi = width / (full.width() / 72.0);
+  QImage image(width, static_cast<int>(full.height() / 72.0 * dpi), QImage::Format_RGB32);
+  image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254));
+  image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254));
+  image.fill(Qt::white);
+  TDocumentPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.translate(paint.left() / 72.0 * dpi, paint.top() / 72.0 * dpi);
+  ScaleToDesign(p, dpi);
+  document.PaintPage(p, page);
+  return image;
+}
+
+void WriteOutputBytes(const TOutputFile& out, const QByteArray& bytes) {
+  const int fd = ::open(out.TempName().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) out.Fail(WriteErrorCause(errno));
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      out.Fail(WriteErrorCause(error));
+    }
+    done += n;
+  }
+  if (::close(fd) != 0) out.Fail(WriteErrorCause(errno));
+}
+
+namespace {
+
+QByteArray SvgOf(TPrintDocument& document) {
+  const QPageLayout layout = document.Layout();
+  const QRectF full = layout.fullRectPoints();
+  const QRectF paint = layout.paintRectPoints();
+  // One SVG unit per design unit.
+  const QSize size(qRound(full.width() / 72.0 * kDesignDpi),
+                   qRound(full.height() / 72.0 * kDesignDpi));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setResolution(static_cast<int>(kDesignDpi));
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(), size));
+  svg.setTitle(QStringLiteral("Kalmet"));
+  TDocumentPainter p(&svg);
+  p.fillRect(QRect(QPoint(), size), Qt::white);
+  p.translate(paint.left() / 72.0 * kDesignDpi, paint.top() / 72.0 * kDesignDpi);
+  document.PaintPage(p, 0);
+  p.end();
+  return bytes;
+}
+
+}  // namespace
+
+TPrintOutcome PrintDocumentToPicture(TPrintDocument& document, const QString& file,
+                                     TSheetFormat format, QString* error) {
+  try {
+    TOutputFile out(file.toStdString());
+    QByteArray bytes;
+    if (format == TSheetFormat::kSvg) {
+      bytes = SvgOf(document);
+    } else {
+      const QRectF full = document.Layout().fullRectPoints();
+      const QImage image = RenderPage(document, 0, qRound(full.width() / 72.0 * kPictureDpi));
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "PNG")) out.Fail("Недостаточно памяти");
+    }
+    if (bytes.isEmpty()) out.Fail("Недостаточно памяти");
+    WriteOutputBytes(out, bytes);
     out.Commit();
     return TPrintOutcome::kDone;
   } catch (const TExportError& e) {

@@ -4,15 +4,24 @@
 // printable area; fonts are given in pixels of those units.
 #pragma once
 
+#include <QImage>
 #include <QPageLayout>
 #include <QString>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "output/output_progress.h"
 
+class QByteArray;
 class QPainter;
+class QPaintDevice;
 class QPrinter;
+class QCPPainter;
+
+namespace kalmet {
+class TOutputFile;
+}  // namespace kalmet
 
 namespace kalmet::output {
 
@@ -28,6 +37,28 @@ class TPrintDocument {
   // The printable area in design units.
   QSizeF PrintableSize() const;
 };
+
+// The painter pages are drawn with: QCustomPlot's, so that a graph sheet can draw its charts
+// on it as vectors. QPainter has no virtual functions to tell one from the other, so each
+// is known while it lives.
+class TDocumentPainter;
+// The QCustomPlot painter behind p when p is a TDocumentPainter; null otherwise.
+QCPPainter* ChartPainterOf(QPainter& p);
+
+// What the bottom line of a printed sheet says: the session file's name and when it was
+// printed; the page numbers are added per page.
+struct TSheetFooter {
+  QString file;
+  QString printed;
+};
+
+// Draws the footer line across `width` at the bottom of a printable area `height` high:
+// the file at the left, the print date in the middle, "стр. N из M" at the right (N and M
+// from 1). Returns the height it takes.
+double DrawFooter(QPainter& painter, const TSheetFooter& footer, double width, double height,
+                  int page, int pageCount);
+// The height DrawFooter takes.
+double FooterHeight();
 
 // Design units: 96 a inch.
 inline constexpr double kDesignDpi = 96;
@@ -48,6 +79,28 @@ TPrintOutcome PrintDocument(TPrintDocument& document, QPrinter& printer, int cop
 TPrintOutcome PrintDocumentToPdf(TPrintDocument& document, const QString& file, int copies,
                                  QString* error, const TOutputProgress& progress = {},
                                  int first = 0, int last = INT_MAX);
+
+// What a sheet is written as, by the output file's extension (case aside): ".pdf",
+// ".png", ".svg"; none for any other.
+enum class TSheetFormat { kPdf, kPng, kSvg };
+std::optional<TSheetFormat> SheetFormatOf(const QString& file);
+
+// Page `page` of document as a white picture `width` pixels wide, the whole sheet with its
+// margins. Charts are drawn as vectors at that resolution.
+QImage RenderPage(TPrintDocument& document, int page, int width);
+
+// The PNG width of a sheet: A4 at 150 dots an inch (landscape: 1754 pixels).
+inline constexpr double kPictureDpi = 150;
+
+// Writes the first page of document into `file` as a picture, whole or not at all (as
+// PrintDocumentToPdf): PNG at kPictureDpi, or SVG with vector lines and texts as text
+// elements. `error` names the file and the cause.
+TPrintOutcome PrintDocumentToPicture(TPrintDocument& document, const QString& file,
+                                     TSheetFormat format, QString* error);
+
+// Writes all of bytes into the output's temporary file; a failed write fails the output
+// (TExportError naming the cause).
+void WriteOutputBytes(const TOutputFile& out, const QByteArray& bytes);
 
 // Whether a PDF file ends as a complete one does: its last cross-reference table where
 // "startxref" says and "%%EOF" at the end. A writer that lost bytes (a full disk) leaves a

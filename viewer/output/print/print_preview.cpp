@@ -23,21 +23,7 @@
 namespace kalmet::output {
 
 QImage TPrintPreview::RenderPage(TPrintDocument& document, int page, int width) {
-  const QPageLayout layout = document.Layout();
-  const QRectF full = layout.fullRectPoints();
-  const QRectF paint = layout.paintRectPoints();
-  const double dpi = width / (full.width() / 72.0);
-  QImage image(width, static_cast<int>(full.height() / 72.0 * dpi), QImage::Format_RGB32);
-  image.setDotsPerMeterX(static_cast<int>(dpi / 0.0254));
-  image.setDotsPerMeterY(static_cast<int>(dpi / 0.0254));
-  image.fill(Qt::white);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.translate(paint.left() / 72.0 * dpi, paint.top() / 72.0 * dpi);
-  ScaleToDesign(p, dpi);
-  document.PaintPage(p, page);
-  return image;
+  return output::RenderPage(document, page, width);
 }
 
 TPrintPreview::TPrintPreview(TPrintDocument& document, const QString& title, TPrint print,

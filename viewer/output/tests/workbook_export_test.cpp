@@ -13,6 +13,8 @@
 
 #include "output/regional_number.h"
 #include "output/workbook_writer.h"
+#include "session/date_time.h"
+#include "session/session_context.h"
 
 namespace kalmet {
 namespace {
@@ -88,7 +90,7 @@ struct TCell {
   std::string text;  // the text, or the number as printed
   double number = NAN;
   bool bold = false;
-  std::string font, fill, border, halign, valign;
+  std::string font, fill, border, halign, valign, numFormat;
 };
 
 struct TBook {
@@ -170,6 +172,7 @@ TBook ReadBook(const fs::path& file) {
       c.border = f[7].substr(2);
       c.halign = f[8].substr(2);
       c.valign = f[9].substr(2);
+      if (f.size() > 10) c.numFormat = f[10].substr(2);
       book.cells[f[1]] = c;
     } else if (f.size() >= 2) {
       book.facts[f[0]] = f[1];
@@ -255,6 +258,7 @@ TEST_F(WorkbookExportTest, JournalCellsMergesColoursAndPanes) {
   j.Event("15.06.2019 04:45:00", "Сеть", 0x00FFFF);            // yellow on grey
   j.Event("15.06.2019 04:40:00", "Питание", 0x008000);         // green
   j.Event("15.06.2019 04:35:00", "Прочее событие", 0x123456);  // any other: blue
+  j.Event("31.02.2019 04:30:00", "Время не читается", 0);      // no such day: kept as text
   const fs::path file = dir / "journal.xlsx";
   const TExportResult result = TWorkbookExport::Journal(j, names, file.string());
   EXPECT_FALSE(result.cut);
@@ -289,8 +293,12 @@ TEST_F(WorkbookExportTest, JournalCellsMergesColoursAndPanes) {
 
   // The row without a record takes no row: the event starts at row 3, its three value
   // lines follow, each merged over columns 2 to 20 (the hidden column counts).
+  // Times are date cells that show what the view shows; a text that is no time stays text.
   EXPECT_EQ(b.At("A3").text, "15.06.2019 05:00:00");
-  EXPECT_EQ(b.At("A3").type, "s");
+  EXPECT_EQ(b.At("A3").type, "d");
+  EXPECT_EQ(b.At("A3").numFormat, "dd.mm.yyyy hh:mm:ss");
+  EXPECT_EQ(b.At("A12").text, "31.02.2019 04:30:00");
+  EXPECT_EQ(b.At("A12").type, "s");
   EXPECT_EQ(b.At("B3").text, "Останов по перегрузу");
   EXPECT_EQ(b.At("B3").font, "FF0000");
   EXPECT_EQ(b.At("B3").fill, "-");
@@ -298,13 +306,13 @@ TEST_F(WorkbookExportTest, JournalCellsMergesColoursAndPanes) {
   EXPECT_EQ(b.At("B6").text, "       Версия 1.2.3");
   EXPECT_EQ(b.At("B6").font, "FF0000");
   EXPECT_FALSE(b.Has("A4") && !b.At("A4").text.empty());
-  const std::vector<std::string> merges = {"B3:T3", "B4:T4", "B5:T5",   "B6:T6",
-                                           "B8:T8", "B9:T9", "B10:T10", "B11:T11"};
+  const std::vector<std::string> merges = {"B3:T3", "B4:T4",   "B5:T5",   "B6:T6",  "B8:T8",
+                                           "B9:T9", "B10:T10", "B11:T11", "B12:T12"};
   EXPECT_EQ(b.merges, merges);
 
-  // The sample: time as text, numbers where they read as such, every other text kept.
+  // The sample: time as a date, numbers where they read as such, every other text kept.
   EXPECT_EQ(b.At("A7").text, "15.06.2019 04:55:00");
-  EXPECT_EQ(b.At("A7").type, "s");
+  EXPECT_EQ(b.At("A7").type, "d");
   EXPECT_EQ(b.At("B7").type, "n");
   EXPECT_DOUBLE_EQ(b.At("B7").number, 12.5);
   EXPECT_EQ(b.At("C7").text, "-");
@@ -395,6 +403,38 @@ TEST_F(WorkbookExportTest, GridHeadingsValuesAndWidth) {
   fitted.Fit(0, b.At("A1").text, true);
   fitted.Fit(0, longName, false);
   EXPECT_NEAR(b.widths.at("A"), fitted.Width(0) + 20, 1);
+}
+
+// Chart data: a sheet per chart named after it, the moment as a date cell, values as
+// numbers, blanks for none.
+TEST_F(WorkbookExportTest, ChartDataSheetPerChart) {
+  graphs::TChartTable u{"U", {"Uab", "Ubc"}, {}, {}};
+  const double day = EncodeDate(2024, 3, 5);
+  u.X = {day, day + 1.0 / 24};
+  u.Values = {{380.5, NAN}, {381, 379}};
+  graphs::TChartTable cos{"Cos", {"Cos"}, {day}, {{0.82}}};
+  SessionContext ctx;
+  graphs::TPageModel model;
+  model.XKind = graphs::TXKind::Time;
+  model.Applies = true;
+  const fs::path file = dir / "data.xlsx";
+  const TExportResult r = TWorkbookExport::ChartData({u, cos}, graphs::TXTimeMap(ctx, model),
+                                                     graphs::TXKind::Time, file.string());
+  EXPECT_FALSE(r.cut);
+  const TBook b = ReadBook(file);
+  EXPECT_EQ(b.facts.at("sheet"), "U");
+  EXPECT_EQ(b.At("A1").text, "Время");
+  EXPECT_EQ(b.At("B1").text, "Uab");
+  EXPECT_EQ(b.At("C1").text, "Ubc");
+  EXPECT_EQ(b.At("A2").type, "d");
+  EXPECT_EQ(b.At("A2").text, "05.03.2024 00:00:00");
+  EXPECT_EQ(b.At("A2").numFormat, "dd.mm.yyyy hh:mm:ss");
+  EXPECT_EQ(b.At("A3").text, "05.03.2024 01:00:00");
+  EXPECT_DOUBLE_EQ(b.At("B2").number, 380.5);
+  EXPECT_FALSE(b.Has("C2") && !b.At("C2").text.empty());
+  EXPECT_DOUBLE_EQ(b.At("C3").number, 379);
+  EXPECT_EQ(b.facts.at("freeze"), "B2");
+  EXPECT_EQ(b.facts.at("sheets"), "U,Cos");
 }
 
 TEST_F(WorkbookExportTest, FailureLeavesTheChosenFileAlone) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Prints what a test needs of an .xlsx workbook's first sheet, one fact a line, fields
-separated by TABs: sheet, orientation, freeze, merge, width, rowstyle and cell lines."""
+separated by TABs: sheet, orientation, freeze, merge, width, rowstyle and cell lines
+(a date cell's value as "dd.mm.yyyy hh:mm:ss")."""
+import datetime
 import json
 import sys
 
@@ -22,6 +24,7 @@ def main(path):
     wb = openpyxl.load_workbook(path)
     ws = wb.worksheets[0]
     out = ["sheet\t%s\t%d" % (ws.title, len(wb.worksheets)),
+           "sheets\t%s" % ",".join(w.title for w in wb.worksheets),
            "orientation\t%s" % (ws.page_setup.orientation or "-"),
            "freeze\t%s" % (ws.freeze_panes or "-")]
     for m in sorted(ws.merged_cells.ranges, key=lambda r: (r.min_row, r.min_col)):
@@ -43,13 +46,15 @@ def main(path):
             if cell.value is None and not cell.has_style:
                 continue
             v = cell.value
+            if isinstance(v, datetime.datetime):
+                v = v.strftime("%d.%m.%Y %H:%M:%S")
             value = "null" if v is None else json.dumps(v, ensure_ascii=False)
-            out.append("cell\t%s\t%s\t%s\tb=%d\tf=%s\tg=%s\tl=%s\th=%s\tv=%s" % (
+            out.append("cell\t%s\t%s\t%s\tb=%d\tf=%s\tg=%s\tl=%s\th=%s\tv=%s\tn=%s" % (
                 cell.coordinate, cell.data_type, value, 1 if cell.font.b else 0,
                 color(cell.font.color),
                 color(cell.fill.fgColor) if cell.fill.fill_type == "solid" else "-",
                 cell.border.left.style or "-", cell.alignment.horizontal or "-",
-                cell.alignment.vertical or "-"))
+                cell.alignment.vertical or "-", cell.number_format))
     sys.stdout.write("\n".join(out) + "\n")
 
 

@@ -3,7 +3,9 @@
 #include <chronel.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "log_recorder.h"
 #include "session/cp1251.h"
@@ -264,6 +266,66 @@ TEST_F(LoadStreamSessionTest, StreamWithoutRecordsIsNoSessionAndACutOneKeepsItsR
   EXPECT_EQ(ctx.Load.ValuesRead, 3);
 }
 
+// Random bytes read as a few records of random numbers until one runs past the end: no
+// session, whatever the dictionary. A read-out cut anywhere after its first record keeps
+// what it holds: it names the controller's version, or (cut before it) only variables the
+// program knows.
+TEST_F(LoadStreamSessionTest, RandomBytesAreNoSessionButACutReadOutIs) {
+  // A dictionary of about two hundred variables, as the shipped one.
+  ctx.Hooks.KnownVariable = [](int32_t id) {
+    return id == 62 || id == 63 || (id >= 1001 && id <= 1030) || (id >= 9900 && id <= 10100) ||
+           (id >= 16300 && id <= 16431);
+  };
+  std::mt19937 random(20240312);
+  for (int n = 0; n < 300; ++n) {
+    std::string bytes(200 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+      const uint32_t word = random();
+      std::memcpy(bytes.data() + i, &word, 4);
+    }
+    SCOPED_TRACE(n);
+    ASSERT_FALSE(Load(bytes));
+    EXPECT_EQ(ctx.Load.Cause.rfind("Это не файл сеанса: ", 0), 0u) << ctx.Load.Cause;
+  }
+  // The reason names what is missing and a variable that gave the bytes away.
+  EXPECT_FALSE(Load(Record(62, "x") + Record(40000, "y")));
+  EXPECT_EQ(ctx.Load.Cause,
+            "Это не файл сеанса: в нём нет версии контроллера, а переменной 40000 нет в словаре");
+
+  // A read-out: names, time, version, protocol, then variables the dictionary may not know.
+  const std::string readOut = Record(63, "Куст 5") + Record(62, "Скв. 7") +
+                              Record(9401, "t", 1268656200) + Record(10315, Word(0)) +
+                              Record(10316, Word(0)) + Record(10317, Word(12)) +
+                              Record(16370, Word(0)) + Record(1014, std::string(300, 'e')) +
+                              Record(20001, "unknown") + Record(1015, std::string(40, 's'));
+  int records = 0;
+  for (size_t length = 1; length <= readOut.size(); ++length) {
+    SCOPED_TRACE(length);
+    calls.clear();
+    // Whole records before the cut.
+    size_t at = 0;
+    records = 0;
+    while (at + 10 <= length) {
+      const size_t size =
+          10 + (static_cast<uint8_t>(readOut[at + 8]) | static_cast<uint8_t>(readOut[at + 9]) << 8);
+      if (at + size > length) break;
+      at += size;
+      ++records;
+    }
+    const bool ok = Load(readOut.substr(0, length));
+    EXPECT_EQ(ok, records > 0) << ctx.Load.Cause;
+    if (!ok) continue;
+    EXPECT_EQ(ctx.Load.ValuesRead, records);
+    // Less than a record number after the last record ends the stream cleanly, as far as
+    // the reader can tell.
+    EXPECT_EQ(ctx.Load.ValuesCut, length - at >= 2);
+    EXPECT_EQ(calls.back(), "v0");
+  }
+  EXPECT_EQ(records, 10);
+  // A version-0 session whose version reads 0.0 names it all the same.
+  EXPECT_TRUE(Load(Record(10315, Word(0)) + Record(10316, Word(0)) + Record(30000, "x")));
+}
+
 TEST_F(LoadStreamSessionTest, MissingOrBrokenChronelEndsTheProgram) {
   TempDir dir;
   const std::string quorvo = std::string(KALMET_PROGRAM_DIR) + "/libquorvo.so";
@@ -276,7 +338,7 @@ TEST_F(LoadStreamSessionTest, MissingOrBrokenChronelEndsTheProgram) {
   const std::string path = dir.path().string() + "/libchrn.so";
   const Case cases[] = {
       {"missing", [] {}, "Библиотека " + path + " не найдена.",
-       "Ошибка!|Библиотека libchrn.so не найдена.\rПродлжение работы невозможно!"},
+       "Ошибка!|Библиотека libchrn.so не найдена.\rПродолжение работы невозможно!"},
       {"not a library", [&] { dir.Write("libchrn.so", "not an ELF file"); },
        "LoadLibrary error: ", "Ошибка!|LoadLibrary error: "},
       {"no TimeT2Array",
@@ -297,7 +359,7 @@ TEST_F(LoadStreamSessionTest, MissingOrBrokenChronelEndsTheProgram) {
     EXPECT_TRUE(log.Contains(c.log));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].rfind(c.report, 0), 0u) << reports[0];
-    EXPECT_NE(reports[0].find("\rПродлжение работы невозможно!"), std::string::npos);
+    EXPECT_NE(reports[0].find("\rПродолжение работы невозможно!"), std::string::npos);
     EXPECT_EQ(ctx.slInputData.Count(), 0);
     EXPECT_TRUE(calls.empty());
   }

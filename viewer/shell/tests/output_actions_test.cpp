@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
@@ -23,8 +24,11 @@
 #include <filesystem>
 
 #include "frame_journal.h"
+#include "graph_page_controller.h"
+#include "graph_page_view.h"
 #include "graphs/page_table.h"
 #include "main_window.h"
+#include "print_document.h"
 #include "print_preview.h"
 #include "program_folder.h"
 #include "progress_window.h"
@@ -53,6 +57,12 @@ struct Window {
       asked << proposed;
       return answer;
     };
+    // No dialog ever waits for a click in a test.
+    w->Output()->AskFileName = [this](const QString&, const QString& proposed, const QString&) {
+      asked << proposed;
+      return answer;
+    };
+    w->Output()->AskWidth = [](int proposed) { return proposed; };
     w->Output()->OpenUrl = [this](const QUrl& url) {
       opened << url;
       return true;
@@ -67,15 +77,19 @@ struct Window {
   }
 };
 
-// The first sheet's cells of a workbook as "A1=text" lines (openpyxl).
+// The first sheet's cells of a workbook as "A1=text" lines (openpyxl), dates as the sheet
+// shows them ("dd.mm.yyyy hh:mm:ss").
 QStringList Cells(const QString& file, const QString& cells) {
   QProcess p;
   p.start(QStringLiteral(KALMET_OPENPYXL_PYTHON),
           {QStringLiteral("-c"),
-           QStringLiteral("import sys, openpyxl\n"
+           QStringLiteral("import datetime, sys, openpyxl\n"
                           "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                           "for ref in sys.argv[2].split(','):\n"
-                          "    print(ref + '=' + str(ws[ref].value))\n"),
+                          "    v = ws[ref].value\n"
+                          "    if isinstance(v, datetime.datetime):\n"
+                          "        v = v.strftime('%d.%m.%Y %H:%M:%S')\n"
+                          "    print(ref + '=' + str(v))\n"),
            file, cells});
   p.waitForFinished(30000);
   return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -97,6 +111,7 @@ class OutputActionsTest : public QObject {
   void ActionsWaitForASession();
   void PrintHeadersCarryTheStartTime();
   void MeasurementChartPrints();
+  void ChartPagesSaveCopyAndExportTheirData();
 };
 
 void OutputActionsTest::ExcelWritesTheJournalAsShownAndOpensIt() {
@@ -117,8 +132,8 @@ void OutputActionsTest::ExcelWritesTheJournalAsShownAndOpensIt() {
   QCOMPARE(cells, (QStringList{QStringLiteral("A2= Время"),
                                QStringLiteral("A3=") + QString::fromStdString(rows.Cell(0, 0)),
                                QStringLiteral("B3=") + QString::fromStdString(rows.Cell(0, 1))}));
-  // Pages without a table export nothing and ask nothing.
-  t.w->PageControl()->setCurrentIndex(kPageGraphStart);
+  // Pages without a table or chart data export nothing and ask nothing.
+  t.w->PageControl()->setCurrentIndex(kPagePie);
   t.w->Output()->ExportExcel();
   QCOMPARE(t.asked.size(), 1);
 }
@@ -372,7 +387,9 @@ void OutputActionsTest::ActionsWaitForASession() {
   for (const char* a : outputs) QVERIFY2(enabled(a), a);
   for (const char* a : graphs) QVERIFY2(enabled(a), a);
   t.w->PageControl()->setCurrentIndex(kPageGraphArchive);
-  QVERIFY(enabled("acPrint") && !enabled("acExcel"));
+  QVERIFY(enabled("acPrint") && enabled("acExcel") && enabled("acChartData"));
+  t.w->PageControl()->setCurrentIndex(kPagePie);
+  QVERIFY(enabled("acPrint") && !enabled("acExcel") && !enabled("acCopyChart"));
   // A failed open leaves nothing to act on.
   t.w->OpenSession(t.folder.Write("broken.Z4K", std::string(3, '\0')));
   QCOMPARE(t.boxes.size(), 1);
@@ -412,7 +429,7 @@ void OutputActionsTest::PrintHeadersCarryTheStartTime() {
     }
     for (const QString& page : pages) {
       const QString pdf = t.folder.FilePath(QStringLiteral("header.pdf"));
-      const QString error = t.w->Output()->PrintPageToPdf(page, pdf, 1);
+      const QString error = t.w->Output()->PrintPageToFile(page, pdf, 1);
       QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3").arg(sample, page, error)));
       QProcess text;
       text.start(QStringLiteral("pdftotext"),
@@ -444,7 +461,7 @@ void OutputActionsTest::MeasurementChartPrints() {
   t.w->OpenSession(QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.Z5K"));
   QCOMPARE(t.boxes, QStringList());
   const QString pdf = t.folder.FilePath(QStringLiteral("common.pdf"));
-  QCOMPARE(t.w->Output()->PrintPageToPdf(QStringLiteral("common"), pdf, 1), QString());
+  QCOMPARE(t.w->Output()->PrintPageToFile(QStringLiteral("common"), pdf, 1), QString());
   QProcess text;
   text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
   QVERIFY(text.waitForFinished(60000));
@@ -455,7 +472,7 @@ void OutputActionsTest::MeasurementChartPrints() {
            qPrintable(printed.left(300)));
   // The archive page, whose caption the measurement chart carries, is not shown.
   const QString refused =
-      t.w->Output()->PrintPageToPdf(QStringLiteral("archive"), pdf + QStringLiteral("2"), 1);
+      t.w->Output()->PrintPageToFile(QStringLiteral("archive"), pdf + QStringLiteral("2"), 1);
   QVERIFY2(refused.contains(QStringLiteral("не показывается")) &&
                refused.contains(QStringLiteral("archive")),
            qPrintable(refused));
@@ -472,3 +489,91 @@ void OutputActionsTest::MeasurementChartPrints() {
 
 QTEST_MAIN(OutputActionsTest)
 #include "output_actions_test.moc"
+
+// A graph page saved as a picture in the format of the extension, copied to the clipboard,
+// its visible data exported (CSV as the CLI writes it, a workbook a sheet per chart, also
+// by "в Excel"); Ctrl+C is the page's only on a graph page.
+void OutputActionsTest::ChartPagesSaveCopyAndExportTheirData() {
+  Window t;
+  QVERIFY(t.w->Start(t.folder.QPath()));
+  t.w->resize(1200, 800);
+  t.w->show();
+  t.w->OpenSession(kSample);
+  QCOMPARE(t.boxes, QStringList());
+  t.w->Graphs()->FinishFills();
+  QCOMPARE(t.w->PageControl()->currentIndex(), int(kPageGraphArchive));
+  QApplication::processEvents();
+  QString answer;
+  QStringList filters;
+  t.w->Output()->AskFileName = [&](const QString&, const QString&, const QString& filter) {
+    filters << filter;
+    return answer;
+  };
+  t.w->Output()->AskWidth = [](int proposed) { return proposed > 0 ? 1600 : 0; };
+  QVERIFY(t.w->Action("acSaveChart")->isEnabled());
+
+  // PNG at the width asked; SVG with text elements; PDF; no extension: PNG.
+  answer = t.folder.FilePath(QStringLiteral("page.png"));
+  t.w->Action("acSaveChart")->trigger();
+  QCOMPARE(t.boxes, QStringList());
+  const QImage png(answer);
+  QCOMPARE(png.width(), 1600);
+  QCOMPARE(t.w->StatusPanel()->text(), QStringLiteral("Сохранено: ") + answer);
+  answer = t.folder.FilePath(QStringLiteral("page.svg"));
+  t.w->Action("acSaveChart")->trigger();
+  QFile svg(answer);
+  QVERIFY(svg.open(QIODevice::ReadOnly));
+  const QByteArray svgText = svg.readAll();
+  QVERIFY(svgText.contains(">Cos</text>") && !svgText.contains("<image"));
+  answer = t.folder.FilePath(QStringLiteral("page.pdf"));
+  t.w->Action("acSaveChart")->trigger();
+  QVERIFY(output::PdfFileComplete(answer.toStdString()));
+  answer = t.folder.FilePath(QStringLiteral("page"));
+  t.w->Action("acSaveChart")->trigger();
+  QVERIFY(QImage(answer + QStringLiteral(".png")).width() == 1600);
+  QCOMPARE(t.boxes, QStringList());
+
+  // Copy: the page as a picture on the clipboard.
+  QApplication::clipboard()->clear();
+  QVERIFY(t.w->Action("acCopyChart")->isEnabled());
+  QCOMPARE(t.w->Action("acCopyChart")->shortcut(), QKeySequence(QKeySequence::Copy));
+  t.w->Action("acCopyChart")->trigger();
+  const QImage copied = QApplication::clipboard()->image();
+  QVERIFY(copied.width() > 500 && copied.height() > 300);
+
+  // The data: CSV in the CLI's form, of the visible range and the series shown.
+  answer = t.folder.FilePath(QStringLiteral("data.csv"));
+  t.w->Action("acChartData")->trigger();
+  QCOMPARE(t.boxes, QStringList());
+  QFile csv(answer);
+  QVERIFY(csv.open(QIODevice::ReadOnly));
+  const QList<QByteArray> rows = csv.readAll().split('\n');
+  QCOMPARE(rows[0], QByteArray("chart,series,x,time,value\r"));
+  QVERIFY(rows.size() > 10);
+  QVERIFY2(rows[1].startsWith("U,Uab,"), rows[1].constData());
+  graphs::TGraphPageView* view = t.w->Graphs()->ViewAt(kPageGraphArchive);
+  view->SetSeriesActive(0, 1, false);  // Ubc off
+  t.w->Action("acChartData")->trigger();
+  csv.close();
+  QVERIFY(csv.open(QIODevice::ReadOnly));
+  const QByteArray fewer = csv.readAll();
+  QVERIFY(!fewer.contains("U,Ubc,") && fewer.contains("U,Uab,"));
+
+  // A workbook: a sheet per chart; "в Excel" on the graph page writes it and opens it.
+  answer = t.folder.FilePath(QStringLiteral("data"));
+  t.answer.clear();
+  t.w->Action("acExcel")->trigger();
+  QCOMPARE(t.boxes, QStringList());
+  const QString xlsx = answer + QStringLiteral(".xlsx");
+  QCOMPARE(t.opened, QList<QUrl>{QUrl::fromLocalFile(xlsx)});
+  QCOMPARE(Cells(xlsx, QStringLiteral("A1,B1,A2")),
+           (QStringList{QStringLiteral("A1=Время"), QStringLiteral("B1=Uab"),
+                        QStringLiteral("A2=07.02.2024 15:30:00")}));
+  QVERIFY(filters.last().contains(QStringLiteral("*.csv")));
+
+  // Elsewhere the actions wait: Ctrl+C belongs to the journal again.
+  t.w->PageControl()->setCurrentIndex(kPageJournal);
+  t.w->PageControlChange();
+  QVERIFY(!t.w->Action("acCopyChart")->isEnabled());
+  QVERIFY(!t.w->Action("acChartData")->isEnabled());
+}

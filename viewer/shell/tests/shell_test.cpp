@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
@@ -17,14 +18,17 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTranslator>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +37,7 @@
 #include "diagnostic_pages.h"
 #include "frame_journal.h"
 #include "frame_trace.h"
+#include "help_window.h"
 #include "journal/alarm_log.h"
 #include "journal/journal_rows.h"
 #include "main_window.h"
@@ -220,6 +225,7 @@ class ShellTest : public QObject {
   void DropAndRecentFilesOpenSessions();
   void PlacementStaysPutOverRestarts();
   void AboutAndHelp();
+  void HelpWindowNeedsNoBrowser();
   void CommandLineFileOpensAtTheFirstShow();
   void SamplesShowWhatTheGeneratorWrote_data();
   void SamplesShowWhatTheGeneratorWrote();
@@ -291,7 +297,7 @@ void ShellTest::MissingLibraryOrDictionaryEndsStartUp() {
   QVERIFY(!w->Start(folder.QPath()));
   QCOMPARE(boxes.texts.size(), 1);
   QVERIFY2(boxes.texts[0].contains(names.arg(folder.QPath())), qPrintable(boxes.texts[0]));
-  QVERIFY2(boxes.texts[0].endsWith(QStringLiteral("Продлжение работы невозможно!")),
+  QVERIFY2(boxes.texts[0].endsWith(QStringLiteral("Продолжение работы невозможно!")),
            qPrintable(boxes.texts[0]));
 }
 
@@ -548,7 +554,8 @@ void ShellTest::JournalSearchFiltersStepsAndClears() {
     for (int row = 0; row < total; ++row) {
       expected += ShownTexts(m, row).contains(c.typed, Qt::CaseInsensitive);
     }
-    QTRY_COMPARE(f.FoundLabel()->text(), QStringLiteral("Найдено: %1").arg(expected));
+    QTRY_COMPARE(f.FoundLabel()->text(), expected == 0 ? QStringLiteral("Не найдено")
+                                                       : QStringLiteral("1 из %1").arg(expected));
     QCOMPARE(expected > 0, c.some);
     QVERIFY(expected < total);
     QCOMPARE(m.RowCount(), expected);
@@ -557,14 +564,18 @@ void ShellTest::JournalSearchFiltersStepsAndClears() {
                qPrintable(ShownTexts(m, row)));
     }
     if (expected > 1) {
+      // The label says which match is current while F3 steps.
       QCOMPARE(f.FocusedRow(), 0);
       QTest::keyClick(f.SearchField(), Qt::Key_F3);
       QCOMPARE(f.FocusedRow(), 1);
+      QCOMPARE(f.FoundLabel()->text(), QStringLiteral("2 из %1").arg(expected));
       QTest::keyClick(f.SearchField(), Qt::Key_F3, Qt::ShiftModifier);
       QTest::keyClick(f.SearchField(), Qt::Key_F3, Qt::ShiftModifier);
       QCOMPARE(f.FocusedRow(), expected - 1);  // round the top to the last match
+      QCOMPARE(f.FoundLabel()->text(), QStringLiteral("%1 из %1").arg(expected));
       QTest::keyClick(f.Tree(), Qt::Key_F3);
       QCOMPARE(f.FocusedRow(), 0);
+      QCOMPARE(f.FoundLabel()->text(), QStringLiteral("1 из %1").arg(expected));
     }
     QTest::keyClick(f.SearchField(), Qt::Key_Escape);
     QVERIFY(f.SearchField()->text().isEmpty());
@@ -579,7 +590,8 @@ void ShellTest::JournalSearchFiltersStepsAndClears() {
   f.SetMode(TJournalMode::kEvents);
   QVERIFY(m.RowCount() > 0);
   QVERIFY(m.RowCount() <= all);
-  QCOMPARE(f.FoundLabel()->text(), QStringLiteral("Найдено: %1").arg(m.RowCount()));
+  QCOMPARE(f.FoundLabel()->text(),
+           QStringLiteral("%1 из %2").arg(f.FocusedRow() + 1).arg(m.RowCount()));
   QVERIFY(ShownTexts(m, m.RowCount() - 1).contains(QStringLiteral("пуск"), Qt::CaseInsensitive));
 }
 
@@ -688,6 +700,8 @@ void ShellTest::SessionKindsDecidePagesTitleAndLayout() {
   w->OpenSession(folder.Write("p2.z4k", Stream(3, 5, 2)));
   QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
   QCOMPARE(ctx.iVersionMajor, 3);
+  // The reader's title, then the file's name.
+  QCOMPARE(w->windowTitle(), QString::fromStdString(ctx.sTitle) + QStringLiteral(" — p2.z4k"));
   QVERIFY(w->windowTitle().contains(QStringLiteral("Скв. 77")));
   QVERIFY(pages->isTabVisible(kPageGraphArchive));
   QCOMPARE(w->FrameJournal()->Model().headerData(4, Qt::Horizontal).toString(),
@@ -746,6 +760,17 @@ void ShellTest::FailedLoadsLeaveTheViewsCleared_data() {
                                                             std::string("\x03\xFF\x00\x00\x00x", 6))
                                << "Неверный размер секции";
   QTest::newRow("random Z5K") << "n.Z5K" << noise << "";
+  // 200 KB of random bytes read as a few records before one runs past the end: no
+  // session, also as the data section of a well-formed container.
+  std::string big(200 * 1024, '\0');
+  for (char& c : big) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  QTest::newRow("random 200 KB Z4K")
+      << "big.Z4K" << QByteArray::fromStdString(big) << notSession + "в нём нет версии контроллера";
+  QTest::newRow("random 200 KB Z5K data section")
+      << "big.Z5K" << QByteArray::fromStdString(Z5KContainer(big, Slices(3)))
+      << notSession + "в нём нет версии контроллера";
+  QTest::newRow("folder named as xml")
+      << "folder.xml" << QByteArray() << "Это папка, а не файл сеанса";
 }
 
 // A good session with alarms first, so that anything left of it would show; then the
@@ -905,7 +930,11 @@ void ShellTest::AlarmPageListsAlarmsAndContexts() {
       "Перегруз",
       "12.03.2024 10:15:00",
       {AlarmParameter{"Ia", "52,1 А"}, AlarmGroup{"Напряжения", {{"Uab", "380"}, {"Ubc", "381"}}}}};
-  const marnel::Alarm newer{"Недогруз", "13.03.2024 08:00:05", {AlarmParameter{"Загр", "12"}}};
+  const marnel::Alarm newer{
+      "Недогруз",
+      "13.03.2024 08:00:05",
+      {AlarmParameter{"Загр", "12"}, AlarmParameter{"Cos", "0.85"}, AlarmParameter{"Ia", "-12.5 А"},
+       AlarmParameter{"Дата", "15.06.2019"}}};
   QVERIFY(AlarmLog().ParsingAlarmLog(AlarmImage({older, newer}), &w->Engine().ctx.Host));
   QVERIFY(w->PageControl()->isTabVisible(kPageAlarms));
   QTableWidget* records = w->Alarms()->RecordList();
@@ -916,8 +945,17 @@ void ShellTest::AlarmPageListsAlarmsAndContexts() {
   QCOMPARE(records->horizontalHeaderItem(0)->text(), QStringLiteral("Авария"));
   // The first alarm is selected and its context shown.
   QCOMPARE(records->currentRow(), 0);
-  QCOMPARE(params->rowCount(), 1);
+  QCOMPARE(params->rowCount(), 4);
   QCOMPARE(params->item(0, 0)->text(), QStringLiteral("Загр"));
+  // Decimals with the program's comma; a date keeps its points.
+  QCOMPARE(params->item(1, 1)->text(), QStringLiteral("0,85"));
+  QCOMPARE(params->item(2, 1)->text(), QStringLiteral("-12,5 А"));
+  QCOMPARE(params->item(3, 1)->text(), QStringLiteral("15.06.2019"));
+  QStringList groups;
+  for (const QGroupBox* g : w->Alarms()->findChildren<QGroupBox*>()) groups << g->title();
+  groups.sort();
+  QCOMPARE(groups, (QStringList{QStringLiteral(" Расшифровка контекста аварии "),
+                                QStringLiteral(" Список аварий ")}));
   records->selectRow(1);
   QCOMPARE(params->rowCount(), 4);
   QCOMPARE(params->item(1, 0)->text(), QStringLiteral("Напряжения"));
@@ -1098,6 +1136,83 @@ void ShellTest::AboutAndHelp() {
   QVERIFY(boxes.texts[1].contains(w->HelpFile()));
 }
 
+// F1 shows the help page in the program's own window: contents, back and forward, search;
+// the page covers the graph keys, zoom and pan, the crosshair, search, output and the
+// command line.
+void ShellTest::HelpWindowNeedsNoBrowser() {
+  ProgramFolder folder;
+  fs::create_directories(folder.Path() / "Help");
+  fs::copy_file(KALMET_PROGRAM_DIR "/Help/kalmet.html", folder.Path() / "Help/kalmet.html");
+  Boxes boxes;
+  auto w = StartWindow(folder, boxes);
+  QVERIFY(w);
+  w->show();
+  w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QCOMPARE(w->HelpWindow(), nullptr);
+  QTest::keyClick(w.get(), Qt::Key_F1);
+  THelpWindow* help = w->HelpWindow();
+  QVERIFY(help);
+  QVERIFY(help->isVisible());
+  QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
+  QCOMPARE(help->BrowserLink()->text().contains(QStringLiteral("Открыть в браузере")), true);
+
+  const QString text = help->Browser()->toPlainText();
+  for (const char* needle :
+       {"Ctrl+←", "Ctrl+→", "Ctrl+Home", "Ctrl+End", "Ctrl+0", "Ctrl+↑", "Ctrl+↓", "Ctrl+G",
+        "Перекрестье", "Увеличить участок", "Сдвинуть", "Ctrl+F", "Печать", "в Excel",
+        "kalmet --print", "kalmet-cli --help"}) {
+    QVERIFY2(text.contains(QString::fromUtf8(needle)), needle);
+  }
+
+  // The contents are the page's headings; one leads there, Back returns.
+  QStringList sections;
+  QTreeWidget* contents = help->Contents();
+  for (int i = 0; i < contents->topLevelItemCount(); ++i)
+    sections << contents->topLevelItem(i)->text(0);
+  for (const char* section : {"Графики", "Печать и Excel", "Клавиатура", "Командная строка"}) {
+    QVERIFY2(sections.contains(QString::fromUtf8(section)), qPrintable(sections.join('|')));
+  }
+  QVERIFY(!help->BackAction()->isEnabled());
+  QTreeWidgetItem* cli =
+      contents->topLevelItem(int(sections.indexOf(QStringLiteral("Командная строка"))));
+  contents->setCurrentItem(cli);
+  emit contents->itemActivated(cli, 0);
+  QCOMPARE(help->Browser()->source().fragment(), QStringLiteral("cli"));
+  QVERIFY(help->BackAction()->isEnabled());
+  help->BackAction()->trigger();
+  QCOMPARE(help->Browser()->source().fragment(), QString());
+  QVERIFY(help->ForwardAction()->isEnabled());
+
+  // Ctrl+F, typing, F3 round the page; a text that is nowhere says so.
+  help->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), help);
+  QTest::keyClick(help->Browser(), Qt::Key_F, Qt::ControlModifier);
+  QVERIFY(help->SearchField()->hasFocus());
+  QTest::keyClicks(help->SearchField(), QStringLiteral("xlsx"));
+  QCOMPARE(help->Browser()->textCursor().selectedText(), QStringLiteral("xlsx"));
+  const int first = help->Browser()->textCursor().selectionStart();
+  QTest::keyClick(help->SearchField(), Qt::Key_F3);
+  const int second = help->Browser()->textCursor().selectionStart();
+  QVERIFY(second != first);
+  QTest::keyClick(help->SearchField(), Qt::Key_F3, Qt::ShiftModifier);
+  QCOMPARE(help->Browser()->textCursor().selectionStart(), first);
+  // A text that is nowhere leaves the place read.
+  const int scrolled = help->Browser()->verticalScrollBar()->value();
+  QVERIFY(scrolled > 0);
+  help->SearchField()->setText(QStringLiteral("йцукен"));
+  QVERIFY(!help->FindText());
+  QCOMPARE(help->Browser()->verticalScrollBar()->value(), scrolled);
+  QCOMPARE(help->findChild<QLabel*>(QStringLiteral("HelpFound"))->text(),
+           QStringLiteral("Не найдено"));
+
+  // F1 again brings the same window back.
+  help->close();
+  w->Action("acHelp")->trigger();
+  QCOMPARE(w->HelpWindow(), help);
+  QVERIFY(help->isVisible());
+}
+
 void ShellTest::CommandLineFileOpensAtTheFirstShow() {
   ProgramFolder folder;
   Boxes boxes;
@@ -1110,6 +1225,20 @@ void ShellTest::CommandLineFileOpensAtTheFirstShow() {
     QTest::qWait(50);
     QCOMPARE(w->windowTitle(), QStringLiteral("Kalmet"));
     QVERIFY(w->RecentMenu()->actions().isEmpty());
+    QVERIFY(boxes.texts.isEmpty());
+  }
+  {
+    // Anything else that cannot be opened says why, as the other ways of opening do.
+    auto w = StartWindow(folder, boxes);
+    QVERIFY(w);
+    const QString dir = folder.QPath() + "/x.xml";
+    QVERIFY(QDir().mkpath(dir));
+    w->SetCommandLineFile(dir);
+    w->show();
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QCOMPARE(boxes.texts[0],
+             "Не удалось открыть файл сеанса \"" + dir + "\". Это папка, а не файл сеанса.");
+    boxes.texts.clear();
   }
   auto w = StartWindow(folder, boxes);
   QVERIFY(w);
@@ -1117,6 +1246,7 @@ void ShellTest::CommandLineFileOpensAtTheFirstShow() {
   w->show();
   QTRY_COMPARE(w->FrameJournal()->Model().RowCount(), 5);
   QVERIFY(w->windowTitle().contains(QStringLiteral("Скв. 77")));
+  QVERIFY(w->windowTitle().endsWith(QStringLiteral(" — cmd.Z5K")));
   QVERIFY(boxes.texts.isEmpty());
 }
 
@@ -1218,7 +1348,8 @@ void ShellTest::ScreenshotModeOpensALargeSessionOnce() {
   QVERIFY(run.waitForFinished(60000));
   QCOMPARE(run.exitStatus(), QProcess::NormalExit);
   QCOMPARE(run.exitCode(), 0);
-  for (const char* page : {"journal_all", "journal_events", "journal_stops", "setups", "trace"}) {
+  for (const char* page : {"journal_all", "journal_events", "journal_stops", "setups", "trace",
+                           "graphs_common", "graphs_common_tracker"}) {
     QVERIFY2(QImage(shots + "/" + page + ".png").width() > 0, page);
   }
   QDir logs(folder.QPath() + "/Logs");

@@ -83,6 +83,7 @@ class ReportTest : public QObject {
   void JournalTitlesSplitAtTheComma();
   void JournalSelectionOfNothingHasHeaderOnly();
   void JournalPagesAndPdf();
+  void JournalRulesOnlyTheColumnsInUse();
   void SetupLinesPadWithoutCutting();
   void SetupReportPdf();
   void GraphSheetSlotsAndRestoredLook();
@@ -153,23 +154,59 @@ void ReportTest::JournalPagesAndPdf() {
   }
   const TJournalReport r(j, kHeader);
   QCOMPARE(r.LineCount(), 600);
-  // A3 landscape sheets of about 65 lines.
-  QVERIFY2(r.PageCount() >= 8 && r.PageCount() <= 11, qPrintable(QString::number(r.PageCount())));
+  // A3 landscape sheets of about 60 lines.
+  QVERIFY2(r.PageCount() >= 8 && r.PageCount() <= 12, qPrintable(QString::number(r.PageCount())));
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("j.pdf"));
   TJournalReport copy(j, kHeader);
+  copy.SetFooter({QStringLiteral("session.xml"), QStringLiteral("Напечатано: 01.07.2019 10:00")});
   QString error;
   QVERIFY2(PrintDocumentToPdf(copy, file, 2, &error) == TPrintOutcome::kDone, qPrintable(error));
   const QString text = PdfText(file);
-  // Every page has the header; the titles only the first; two copies.
-  QCOMPARE(text.count(QStringLiteral("Журнал событий")), 2 * r.PageCount());
-  QCOMPARE(text.count(QStringLiteral("Месторождение: Южное")), 2 * r.PageCount());
-  QCOMPARE(text.count(QStringLiteral("Время")), 2);
+  // Every page has the header, the column titles and its number of the total; two copies.
+  const int pages = r.PageCount();
+  QCOMPARE(text.count(QStringLiteral("Журнал событий")), 2 * pages);
+  QCOMPARE(text.count(QStringLiteral("Месторождение: Южное")), 2 * pages);
+  QCOMPARE(text.count(QStringLiteral("Время")), 2 * pages);
+  QCOMPARE(text.count(QStringLiteral("session.xml")), 2 * pages);
+  for (int page = 1; page <= pages; ++page) {
+    QCOMPARE(text.count(QStringLiteral("стр. %1 из %2").arg(page).arg(pages)), 2);
+  }
   QCOMPARE(text.count(QStringLiteral("Последнее событие")), 2);
+  // Every line on a page of its own, none twice, none lost.
+  QCOMPARE(text.count(QStringLiteral("Ток 12 А")), 2 * 300);
   // The preview draws a page on its own.
   const QImage page = TPrintPreview::RenderPage(copy, r.PageCount() - 1, 800);
   QCOMPARE(page.width(), 800);
   QVERIFY(page.height() < 800);  // landscape
+}
+
+// The 28 columns keep their widths; the columns past the layout's (four here) get no rules.
+void ReportTest::JournalRulesOnlyTheColumnsInUse() {
+  Journal j;
+  for (int i = 0; i < 20; ++i) j.Sample({"15.06.2019 04:55:00", "380", "0,82", "12", "0,8"});
+  TJournalReport r(j, kHeader);
+  QCOMPARE(r.UsedColumns(), 4);
+  const QImage page = TPrintPreview::RenderPage(r, 0, 1587);  // 96 dots an inch
+  const double scale =
+      std::min(1.0, r.PrintableSize().width() /
+                        (TJournalReport::kTimeWidth +
+                         TJournalReport::kValueColumns * TJournalReport::kValueWidth + 1));
+  const double left = r.Layout().paintRect(QPageLayout::Millimeter).left() / 25.4 * 96;
+  // Dark pixels down the right edge of value column k, over the detail lines.
+  const auto rule = [&](int k) {
+    const int x =
+        qRound(left + (TJournalReport::kTimeWidth + k * TJournalReport::kValueWidth) * scale);
+    int n = 0;
+    for (int y = page.height() / 4; y < page.height() / 3; ++y) {
+      for (int dx = -1; dx <= 1; ++dx) n += qGray(page.pixel(x + dx, y)) < 160;
+    }
+    return n;
+  };
+  QVERIFY(rule(2) > 20);
+  QVERIFY(rule(4) > 20);
+  QCOMPARE(rule(5), 0);
+  QCOMPARE(rule(20), 0);
 }
 
 void ReportTest::SetupLinesPadWithoutCutting() {
