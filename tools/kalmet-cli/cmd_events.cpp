@@ -3,28 +3,21 @@
 // come in the order summary lists them, each session's events oldest first; a file that
 // does not open, or whose worker dies on it, gives one record with its error and the run
 // goes on. Worker processes read the files, as for summary (worker_pool.h).
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
 #include <optional>
-#include <thread>
 
 #include "cli_command.h"
 #include "cli_session.h"
 #include "csv_writer.h"
 #include "engine.h"
-#include "exit_codes.h"
+#include "fleet_command.h"
 #include "journal/journal_rows.h"
 #include "json_writer.h"
 #include "session/date_time.h"
-#include "session_files.h"
-#include "worker_pool.h"
 
 namespace kalmet::cli {
 namespace {
-
-enum class TFormat { kJsonl, kCsv };
 
 // Fields in the order the records write them.
 const char* const kOrder[] = {"file", "field", "cluster", "well", "key",  "time",
@@ -118,9 +111,7 @@ bool WriteSessionEvents(TEngine& engine, const std::string& file, TFormat format
   ctx.CloseSession();
   const OpenResult r = OpenSession(engine, file);
   if (!r.ok) {
-    std::string error;
-    for (const std::string& line : r.log) error += (error.empty() ? "" : " ") + line;
-    if (error.empty()) error = "Файл \"" + file + "\" не прочитан";
+    const std::string error = OpenErrorText(r, file);
     ctx.CloseSession();
     emit(writer.Failure(error));
     return false;
@@ -144,80 +135,33 @@ bool WriteSessionEvents(TEngine& engine, const std::string& file, TFormat format
 }
 
 int Run(SessionContext&, const CommandArgs& args) {
-  TFormat format;
-  const std::string name = args.Option("format");
-  if (name == "jsonl") {
-    format = TFormat::kJsonl;
-  } else if (name == "csv") {
-    format = TFormat::kCsv;
-  } else if (name.empty()) {
-    return UsageError(args, "не указан --format (jsonl или csv)");
-  } else {
-    return BadValue(args, "format", "jsonl или csv");
-  }
-  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (args.Has("jobs")) {
-    const std::string text = args.Option("jobs");
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || n < 1 || n > 256) {
-      return BadValue(args, "jobs", "целое число от 1 до 256");
-    }
-    jobs = static_cast<int>(n);
-  }
+  int exitCode = 0;
+  const std::optional<TFleetOptions> options = ParseFleetOptions(args, exitCode);
+  if (!options) return exitCode;
+  const TFormat format = options->format;
 
-  std::vector<std::string> files;
-  const std::vector<TFolderError> unreadable = CollectSessionFiles(args.positional, files);
-  if (files.empty() && unreadable.empty()) {
-    std::cerr << "kalmet-cli events: файлов сеансов (.xml, .Z4K, .Z5K) не найдено\n";
-    return kExitReadFailed;
-  }
-  // Started once here; the workers inherit the started engine.
-  TEngine engine;
-  if (!StartEngine(engine, args)) return kExitReadFailed;
-
-  std::string out;
-  auto flush = [&](bool force) {
-    if (force || out.size() > (1u << 16)) {
-      std::cout << out;
-      std::cout.flush();
-      out.clear();
-    }
-  };
+  TFleetRun run;
+  run.options = *options;
   if (format == TFormat::kCsv) {
-    for (const char* field : kOrder) out += std::string(out.empty() ? "" : ",") + field;
-    out += "\n";
+    for (const char* field : kOrder) run.head += std::string(run.head.empty() ? "" : ",") + field;
+    run.head += "\n";
   }
-  const int failures = static_cast<int>(unreadable.size());
-  for (const TFolderError& f : unreadable) out += TEventWriter(format, f.path).Failure(f.error);
-
-  TWorkerPool::TCallbacks callbacks;
-  callbacks.work = [&](size_t index, const TWorkerPool::TEmit& emit) {
-    return WriteSessionEvents(engine, files[index], format, emit);
+  run.folderRecord = [&](const TFolderError& folder) {
+    return TEventWriter(format, folder.path).Failure(folder.error);
   };
-  callbacks.lost = [&](size_t index, const std::string& cause) {
-    return TEventWriter(format, files[index]).Failure("Обработка файла прервана: " + cause);
+  run.work = [&](TEngine& engine, const std::string& file, const TWorkerPool::TEmit& emit) {
+    return WriteSessionEvents(engine, file, format, emit);
   };
-  callbacks.deliver = [&](size_t, std::string_view records) {
-    out += records;
-    flush(false);
-  };
-  callbacks.workerDied = [&](const std::string& cause, std::optional<size_t> file) {
-    flush(true);
-    std::cerr << "kalmet-cli events: процесс чтения завершился аварийно (" << cause << ")"
-              << (file ? " на файле \"" + files[*file] + "\"" : std::string(" между файлами"))
-              << "\n";
+  run.lostRecord = [&](const std::string& file, const std::string& error) {
+    return TEventWriter(format, file).Failure(error);
   };
   // A file's records wait whole in this process until the file is done: the bound is
   // that of the largest journal a session can hold, not of a summary's one line. The
   // window keeps the records that wait for a slow file to a few files' worth, however
   // many files follow it.
-  TWorkerPool pool(
-      {.jobs = jobs, .maxFileBytes = size_t{1} << 30, .maxAhead = 2 * static_cast<size_t>(jobs)},
-      std::move(callbacks));
-  const TWorkerPool::TResult result = pool.Run(files.size());
-  flush(true);
-  return failures + result.failures > 0 || result.deaths > 0 ? kExitReadFailed : kExitOk;
+  run.maxFileBytes = size_t{1} << 30;
+  run.maxAhead = 2 * static_cast<size_t>(options->jobs);
+  return RunFleet(args, run);
 }
 
 const bool registered = RegisterCommand(
