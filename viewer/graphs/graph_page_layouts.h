@@ -12,7 +12,7 @@ namespace kalmet::graphs {
 
 // Colours, 0xRRGGBB.
 inline constexpr uint32_t kRed = 0xFF0000, kGreen = 0x008000, kBlue = 0x0000FF, kLime = 0x00FF00,
-                   kTeal = 0x008080, kBrown = 0x804000, kYellow = 0xFFFF00;
+                          kTeal = 0x008080, kBrown = 0x804000, kYellow = 0xFFFF00;
 
 struct TArchiveChart {
   struct {
