@@ -17,7 +17,7 @@ constexpr double kRampSeconds = 1800;  // a fault builds up over half an hour be
 const char* const kFields[] = {"Северное", "Кедровое", "Озёрное", "Приобское"};
 
 int64_t WholeSeconds(TDateTime t) {
-  return int64_t(std::llround((t - 25569.0) * 86400.0));
+  return int64_t(std::llround(DateTimeToUnix(t)));
 }
 
 // 0 far from the trip, rising to 1 at the trip moment.
@@ -73,7 +73,7 @@ void TStory::Generate() {
   TRandom rng(options_.seed);
   readout_ = EncodeDate(2024, 2, 1) + rng.Range(0, 27) +
              EncodeTime(rng.Range(9, 16), rng.Range(0, 59), rng.Range(0, 59), 0);
-  if (options_.readout > 0) readout_ = 25569 + double(options_.readout) / 86400.0;
+  if (options_.readout > 0) readout_ = UnixToDateTime(double(options_.readout));
   field_ = kFields[rng.Range(0, 3)];
   cluster_ = "Куст " + std::to_string(rng.Range(1, 60));
   well_ = "Скважина " + std::to_string(rng.Range(100, 2999));
@@ -259,7 +259,7 @@ void TStory::Generate() {
   const int64_t end = raw.empty() ? 0 : raw.back().at;
   const int64_t readoutSeconds = WholeSeconds(readout_);
   const int64_t base = readoutSeconds - end - rng.Range(300, 3600);
-  const auto when = [&](int64_t at) { return 25569.0 + double(base + at) / 86400.0; };
+  const auto when = [&](int64_t at) { return UnixToDateTime(double(base + at)); };
   for (const auto& [at, s] : states) states_.push_back({when(at), s});
   for (const auto& [from, to] : gaps)
     telemetryGaps_.emplace_back(when(from), to == INT64_MAX ? readout_ + 1 : when(to));

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "graphs/chart_readout.h"
+#include "session/date_time.h"
 
 namespace kalmet::graphs {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 // Under this window the tick labels carry seconds.
 constexpr double kSecondsLabelsBelow = 600.0;
 

@@ -6,14 +6,13 @@
 
 #include "dictionaries/dictionaries.h"
 #include "session/conversions.h"
+#include "session/date_time.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
 #include "session/session_context.h"
 
 namespace kalmet {
 namespace {
-
-constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 as TDateTime
 
 // n bytes (at most 8) at position, low byte first; the caller checked the bounds.
 uint64_t ReadLe(TJournal2::TBytes data, size_t position, size_t n) {
@@ -108,7 +107,7 @@ int TJournal2::GraphChannel(uint32_t code) {
 }
 
 double TJournal2::RecordTime(uint32_t time) {
-  return kUnixEpochDays + double(time) / 86400.0;
+  return UnixToDateTime(double(time));
 }
 
 bool TJournal2::ParsingEvent(SessionContext& ctx, uint32_t number, uint32_t time, uint16_t code,

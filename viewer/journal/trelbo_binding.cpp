@@ -6,24 +6,20 @@
 
 #include "session/file_log.h"
 #include "session/session_error.h"
+#include "session/shared_library.h"
 
 namespace kalmet {
 namespace {
 
 constexpr const char* kPrefix = "[TTrelbo.Create] ";
 
-std::string DlError() {
-  const char* e = dlerror();
-  return e ? e : "";
-}
-
 // Resolves one function; on failure logs and sets the user's message.
 template <typename Fn>
 bool Resolve(void* handle, const char* name, const char* failureText, Fn& fn, std::string& error) {
-  dlerror();
-  fn = reinterpret_cast<Fn>(dlsym(handle, name));
+  std::string cause;
+  fn = reinterpret_cast<Fn>(DlSymbol(handle, name, cause));
   if (fn) return true;
-  const std::string text = failureText + DlError();
+  const std::string text = failureText + cause;
   WriteLog(kPrefix + text);
   error = text + "\r" + kCannotGoOn;
   return false;

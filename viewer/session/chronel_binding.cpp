@@ -7,16 +7,12 @@
 #include "session/file_log.h"
 #include "session/session_context.h"
 #include "session/session_error.h"
+#include "session/shared_library.h"
 
 namespace kalmet {
 namespace {
 
 constexpr const char* kCaption = "Ошибка!";
-
-std::string DlError() {
-  const char* e = dlerror();
-  return e ? e : "";
-}
 
 [[noreturn]] void Fail(const SessionContext& ctx, const std::string& message) {
   ctx.Host.Report(message, kCaption);
@@ -38,10 +34,9 @@ std::unique_ptr<TChronelBinding> TChronelBinding::Bind(const SessionContext& ctx
     WriteLog("LoadLibrary error: " + error);
     Fail(ctx, "LoadLibrary error: " + error + "\r" + kCannotGoOn);
   }
-  dlerror();
-  auto fn = reinterpret_cast<TimeT2ArrayFn>(dlsym(handle, "TimeT2Array"));
+  std::string error;
+  auto fn = reinterpret_cast<TimeT2ArrayFn>(DlSymbol(handle, "TimeT2Array", error));
   if (!fn) {
-    const std::string error = DlError();
     WriteLog("Load TimeT2Array() error: " + error);
     dlclose(handle);
     Fail(ctx, "Load TimeT2Array() error: " + error + "\r" + kCannotGoOn);

@@ -33,7 +33,7 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
 }
 
 // Days between 1970-01-01 and the TDateTime epoch 1899-12-30.
-constexpr int64_t kEpochOffset = 25569;
+constexpr int64_t kEpochOffset = static_cast<int64_t>(kUnixEpochDays);
 
 void AppendNumber(std::string& out, int value, int width) {
   char buf[16];

@@ -11,6 +11,24 @@ namespace kalmet {
 
 using TDateTime = double;
 
+// 1970-01-01 00:00:00 as a TDateTime, and the seconds of a day: Unix time and TDateTime
+// convert through these two.
+inline constexpr double kUnixEpochDays = 25569.0;
+inline constexpr double kSecondsPerDay = 86400.0;
+
+// Seconds since 1970-01-01 00:00:00 (no zone shift) as a TDateTime, and back; unrounded,
+// the callers round as their format needs.
+constexpr TDateTime UnixToDateTime(double seconds) {
+  return kUnixEpochDays + seconds / kSecondsPerDay;
+}
+constexpr double DateTimeToUnix(TDateTime value) {
+  return (value - kUnixEpochDays) * kSecondsPerDay;
+}
+// The same in milliseconds.
+constexpr double DateTimeToUnixMs(TDateTime value) {
+  return (value - kUnixEpochDays) * (kSecondsPerDay * 1000.0);
+}
+
 // Raised by the encoders for an impossible date or time, like the conversion errors
 // that the callers catch and log.
 class ConvertError : public std::runtime_error {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "session/conversions.h"
+#include "session/date_time.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
 #include "session/session_error.h"
@@ -15,9 +16,6 @@ namespace kalmet {
 namespace {
 
 static_assert(kMeasurementSliceSize == QUORVO_SLICE_SIZE);
-
-// TDateTime of 1970-01-01 00:00:00.
-constexpr double kUnixEpoch = 25569.0;
 
 enum class Field { kU8, kU16, kF32 };
 
@@ -75,7 +73,7 @@ std::unique_ptr<TEventData> MeasurementEvent(
   const uint32_t number = U32(s);
   event->Id = number;
   event->Key = TEventKey::Record(number);
-  event->DateTime = kUnixEpoch + U32(s + 4) / 86400.0;
+  event->DateTime = UnixToDateTime(U32(s + 4));
   event->GraphPoint = 1;
   const uint16_t flags = U16(s + kFlagsOffset);
   for (const SliceValue& v : kValues) {

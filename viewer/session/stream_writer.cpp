@@ -9,7 +9,6 @@
 namespace kalmet {
 namespace {
 
-constexpr double kUnixEpoch = 25569.0;
 constexpr size_t kSliceSize = 96;
 
 void PutU16(char* p, uint16_t v) {
@@ -30,7 +29,7 @@ void PutF32(char* p, float v) {
 }  // namespace
 
 uint32_t StreamTime(TDateTime value) {
-  const double seconds = std::round((value - kUnixEpoch) * 86400.0);
+  const double seconds = std::round(DateTimeToUnix(value));
   if (!(seconds > 0)) return 0;
   if (seconds >= 4294967295.0) return UINT32_MAX;
   return static_cast<uint32_t>(seconds);

@@ -6,14 +6,12 @@
 
 #include "graph_cross.h"
 #include "graphs/custom_graph_data.h"
+#include "session/date_time.h"
 #include "time_ticker.h"
 
 namespace kalmet::graphs {
 namespace {
 
-// TDateTime days to seconds since 1970 (the date-time ticker's keys).
-constexpr double kUnixDay = 25569.0;
-constexpr double kSecondsPerDay = 86400.0;
 constexpr int kMarkHitPixels = 7;
 constexpr int kMinZoomPixels = 4;
 
@@ -59,8 +57,9 @@ QColor SeriesColour(uint32_t rgb) {
 }
 
 TChartView::TChartView(TXKind kind, QWidget* parent) : QCustomPlot(parent), kind_(kind) {
+  // A time axis keys its points by seconds since 1970 (the date-time ticker's keys).
   if (kind == TXKind::Time) {
-    keyOffset_ = kUnixDay;
+    keyOffset_ = kUnixEpochDays;
     keyScale_ = kSecondsPerDay;
   }
   if (kind == TXKind::Seconds) {

@@ -23,6 +23,7 @@
 #include "graphs/custom_graph_data.h"
 #include "graphs/page_table.h"
 #include "graphs/time_axis.h"
+#include "session/date_time.h"
 #include "session/file_log.h"
 
 namespace kalmet::graphs {
@@ -237,11 +238,11 @@ TGraphPageView::TGraphPageView(TGraphPage page, QWidget* parent) : QWidget(paren
 }
 
 double TGraphPageView::ToKey(double x) const {
-  return model_.XKind == TXKind::Time ? (x - 25569.0) * 86400.0 : x;
+  return model_.XKind == TXKind::Time ? DateTimeToUnix(x) : x;
 }
 
 double TGraphPageView::FromKey(double k) const {
-  return model_.XKind == TXKind::Time ? k / 86400.0 + 25569.0 : k;
+  return model_.XKind == TXKind::Time ? UnixToDateTime(k) : k;
 }
 
 int TGraphPageView::ScrollScale() const {
@@ -927,7 +928,7 @@ int TGraphPageView::MarkPointIndex(int mark) const {
 
 QString TGraphPageView::DateTimeText(double t) {
   const QDateTime d = QDateTime::fromMSecsSinceEpoch(
-      static_cast<qint64>(std::llround((t - 25569.0) * 86400000.0)), Qt::UTC);
+      static_cast<qint64>(std::llround(DateTimeToUnixMs(t))), Qt::UTC);
   return d.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 

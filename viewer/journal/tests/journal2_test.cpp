@@ -64,7 +64,7 @@ TEST_F(Journal2, GraphRecordsFillSamples) {
     const TEventData* s = ctx.slGraph.Object(0);
     EXPECT_EQ(ctx.slGraph.Key(0), "$000000000000005") << c.name;
     EXPECT_EQ(s->Key, "$000000000000005") << c.name;
-    EXPECT_EQ(s->DateTime, 25569.0) << c.name;
+    EXPECT_EQ(s->DateTime, kUnixEpochDays) << c.name;
     EXPECT_EQ(s->GraphPoint, 1) << c.name;
     EXPECT_EQ(s->Code, 0u) << c.name;
     for (int ch = 1; ch <= 27; ++ch) {

@@ -27,8 +27,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Seconds since 1970 of a controller clock reading (no zone shift).
 inline uint32_t Seconds(int year, int month, int day, int hour, int minute, int second) {
-  const double days = EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0) - 25569.0;
-  return static_cast<uint32_t>(days * 86400.0 + 0.5);
+  const TDateTime t = EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);
+  return static_cast<uint32_t>(DateTimeToUnix(t) + 0.5);
 }
 inline const uint32_t kT0 = Seconds(2010, 3, 15, 12, 30, 0);
 

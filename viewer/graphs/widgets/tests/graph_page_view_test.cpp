@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "chart_view.h"
+#include "session/date_time.h"
 
 using namespace kalmet::graphs;
 
@@ -73,7 +74,7 @@ TPageModel FivePage() {
 }
 
 double Key(double x) {
-  return (x - 25569.0) * 86400.0;
+  return DateTimeToUnix(x);
 }
 
 }  // namespace
