@@ -3,33 +3,15 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "marnel/codec/cp1251.h"
+#include "common/cp1251.h"
+#include "common/xml_text.h"
 
 namespace kalmet::marnel {
 namespace {
 
 // Windows-1251 text with XML escapes; quotes are escaped too so it serves attributes.
 std::string Escaped(std::string_view utf8) {
-  std::string out;
-  for (char c : Utf8ToCp1251(utf8)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += static_cast<uint8_t>(c) < 0x20 ? ' ' : c;
-    }
-  }
-  return out;
+  return XmlEscaped(Utf8ToCp1251(utf8));
 }
 
 void AppendParameter(std::string& out, const AlarmParameter& p) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "marnel/codec/cp1251.h"
+#include "common/cp1251.h"
 
 namespace kalmet::marnel {
 namespace {

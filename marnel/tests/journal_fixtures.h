@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "marnel/codec/cp1251.h"
+#include "common/cp1251.h"
 #include "marnel/codec/journal_image.h"
 #include "marnel/codec/journal_writer.h"
 

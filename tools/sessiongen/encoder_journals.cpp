@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "byte_writer.h"
+#include "common/cp1251.h"
 #include "encoder.h"
 #include "journal_encoder.h"
 #include "marnel/codec/journal_image.h"
 #include "marnel/codec/journal_writer.h"
-#include "session/cp1251.h"
 #include "session/delphi_text.h"
 #include "session/stream_writer.h"
 #include "trelbo/image_builder.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "byte_writer.h"
+#include "common/cp1251.h"
 #include "encoder.h"
 #include "journal_encoder.h"
-#include "session/cp1251.h"
 
 namespace kalmet::sessiongen {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "byte_writer.h"
-#include "session/cp1251.h"
+#include "common/cp1251.h"
 
 namespace kalmet::sessiongen {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "byte_writer.h"
+#include "common/cp1251.h"
 #include "encoder.h"
-#include "session/cp1251.h"
 #include "session/delphi_text.h"
 #include "session/stream_writer.h"
 

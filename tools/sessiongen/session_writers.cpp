@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "session/cp1251.h"
+#include "common/cp1251.h"
+#include "common/xml_text.h"
 
 namespace kalmet::sessiongen {
 namespace {
@@ -13,26 +14,7 @@ int Bcd(int value) {
 
 // Attribute text: Windows-1251 with the XML specials escaped.
 std::string Attribute(std::string_view utf8) {
-  std::string out;
-  for (char c : Utf8ToCp1251(utf8)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return XmlEscaped(Utf8ToCp1251(utf8));
 }
 
 void AppendHexBytes(std::string& out, const std::string& data) {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include "common/cp1251.h"
 #include "marnel.h"
-#include "session/cp1251.h"
 #include "session/date_time.h"
 #include "session/file_log.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "session/cp1251.h"
+#include "common/cp1251.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <new>
 
-#include "session/cp1251.h"
+#include "common/cp1251.h"
 #include "session/delphi_text.h"
 #include "session/file_error.h"
 

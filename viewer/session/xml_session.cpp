@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "session/cp1251.h"
+#include "common/cp1251.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
 #include "session/xml_document.h"

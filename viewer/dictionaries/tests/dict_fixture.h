@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/cp1251.h"
+#include "common/cp1251.h"
 #include "session/host.h"
 #include "session/tests/log_recorder.h"
 #include "session/tests/temp_dir.h"

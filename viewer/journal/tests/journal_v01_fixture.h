@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "common/cp1251.h"
 #include "dictionaries/dictionaries.h"
 #include "session/conversions.h"
-#include "session/cp1251.h"
 #include "session/date_time.h"
 #include "session/session_context.h"
 #include "session/tests/log_recorder.h"

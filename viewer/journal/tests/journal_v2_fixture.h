@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/cp1251.h"
 #include "dictionaries/dictionaries.h"
 #include "journal/parser_ver2.h"
 #include "journal/trelbo_binding.h"
-#include "session/cp1251.h"
 #include "session/session_context.h"
 #include "session/tests/log_recorder.h"
 #include "session/tests/temp_dir.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/cp1251.h"
 #include "log_recorder.h"
-#include "session/cp1251.h"
 #include "session/delphi_text.h"
 
 namespace kalmet {

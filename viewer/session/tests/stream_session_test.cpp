@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <random>
 
+#include "common/cp1251.h"
 #include "log_recorder.h"
-#include "session/cp1251.h"
 #include "session/memory_stream.h"
 #include "session/session_error.h"
 #include "session/stream_writer.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/cp1251.h"
 #include "log_recorder.h"
-#include "session/cp1251.h"
 #include "session/delphi_text.h"
 #include "session/xml_document.h"
 #include "temp_dir.h"

@@ -34,6 +34,7 @@
 #include <memory>
 
 #include "alarm_page.h"
+#include "common/cp1251.h"
 #include "diagnostic_pages.h"
 #include "frame_journal.h"
 #include "frame_trace.h"
@@ -44,7 +45,6 @@
 #include "marnel/codec/journal_writer.h"
 #include "program_folder.h"
 #include "qt_translations.h"
-#include "session/cp1251.h"
 #include "session/date_time.h"
 #include "session/file_log.h"
 #include "session/stream_writer.h"

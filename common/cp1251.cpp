@@ -1,4 +1,4 @@
-#include "session/cp1251.h"
+#include "common/cp1251.h"
 
 #include <array>
 #include <cstdint>
