@@ -5,6 +5,7 @@
 
 #include "cli_command.h"
 #include "cli_session.h"
+#include "common/little_endian.h"
 #include "engine.h"
 #include "exit_codes.h"
 #include "journal/journal_rows.h"
@@ -59,8 +60,7 @@ std::string RecordJson(TEventKey key, const TEventData& e) {
     for (int i = 0; i < e.ExData->Count(); ++i) {
       const TExData* ex = e.ExData->Object(i);
       if (!ex) continue;
-      const uint32_t raw =
-          ex->Raw[0] | ex->Raw[1] << 8 | ex->Raw[2] << 16 | static_cast<uint32_t>(ex->Raw[3]) << 24;
+      const uint32_t raw = LittleEndian<uint32_t>(ex->Raw, 0);
       if (s.back() != '[') s += ',';
       s += "{\"key\":" + JsonString(e.ExData->Key(i)) + ",\"name\":" + JsonString(ex->Name) +
            ",\"text\":" + JsonString(ex->Text) + ",\"ed\":" + JsonString(ex->Ed) +

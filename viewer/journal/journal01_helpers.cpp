@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/little_endian.h"
 #include "dictionaries/dictionary.h"
 #include "dictionaries/voc_event.h"
 #include "dictionaries/voc_format.h"
@@ -12,10 +13,9 @@
 namespace kalmet {
 
 uint32_t ReadLE(std::span<const uint8_t> bytes, size_t pos, size_t n) {
-  if (n > 4 || pos > bytes.size() || bytes.size() - pos < n) throw RangeError();
-  uint32_t v = 0;
-  for (size_t i = 0; i < n; ++i) v |= static_cast<uint32_t>(bytes[pos + i]) << (8 * i);
-  return v;
+  uint64_t v = 0;
+  if (n > 4 || !ReadLittleEndian(bytes, pos, n, v)) throw RangeError();
+  return static_cast<uint32_t>(v);
 }
 
 TEventKey TEventKeys::Free(const TJournalCollection& journal, TDateTime t) {

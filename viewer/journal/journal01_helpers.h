@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/little_endian.h"
 #include "journal/event_data.h"
 #include "journal/event_store.h"
 #include "journal/journal_collection.h"
@@ -40,15 +41,13 @@ class RangeError : public std::out_of_range {
 uint32_t ReadLE(std::span<const uint8_t> bytes, size_t pos, size_t n);
 
 inline uint32_t RawWord(const std::array<uint8_t, 4>& raw) {
-  return static_cast<uint32_t>(raw[0]) | static_cast<uint32_t>(raw[1]) << 8 |
-         static_cast<uint32_t>(raw[2]) << 16 | static_cast<uint32_t>(raw[3]) << 24;
+  return LittleEndian<uint32_t>(raw, 0);
 }
 
 // The little-endian single-precision number at pos; the caller has checked that its four
 // bytes lie within `bytes` (inline: the graph loaders read millions of them).
 inline float ReadSingle(std::span<const uint8_t> bytes, size_t pos) {
-  return std::bit_cast<float>(
-      RawWord({bytes[pos], bytes[pos + 1], bytes[pos + 2], bytes[pos + 3]}));
+  return std::bit_cast<float>(LittleEndian<uint32_t>(bytes, pos));
 }
 
 inline std::array<uint8_t, 4> RawBytes(uint32_t word) {

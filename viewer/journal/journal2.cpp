@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/little_endian.h"
 #include "dictionaries/dictionaries.h"
 #include "session/conversions.h"
 #include "session/date_time.h"
@@ -14,10 +15,11 @@
 namespace kalmet {
 namespace {
 
-// n bytes (at most 8) at position, low byte first; the caller checked the bounds.
+// The first n bytes (at most 8) at position, low byte first; the caller checked the
+// bounds.
 uint64_t ReadLe(TJournal2::TBytes data, size_t position, size_t n) {
   uint64_t v = 0;
-  for (size_t i = 0; i < n && i < 8; ++i) v |= uint64_t(data[position + i]) << (8 * i);
+  ReadLittleEndian(data, position, std::min<size_t>(n, 8), v);
   return v;
 }
 

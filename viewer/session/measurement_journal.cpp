@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/little_endian.h"
 #include "session/conversions.h"
 #include "session/date_time.h"
 #include "session/delphi_text.h"
@@ -39,23 +40,16 @@ constexpr SliceValue kValues[] = {
 };
 constexpr size_t kFlagsOffset = 68;
 
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using TSlice = std::span<const uint8_t, kMeasurementSliceSize>;
 
-uint16_t U16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-float FieldValue(const uint8_t* p, Field type) {
+float FieldValue(TSlice slice, size_t offset, Field type) {
   switch (type) {
     case Field::kU8:
-      return p[0];
+      return slice[offset];
     case Field::kU16:
-      return U16(p);
+      return LittleEndian<uint16_t>(slice, offset);
     case Field::kF32: {
-      const uint32_t bits = U32(p);
+      const uint32_t bits = LittleEndian<uint32_t>(slice, offset);
       float f;
       std::memcpy(&f, &bits, sizeof f);
       return f;
@@ -68,17 +62,16 @@ float FieldValue(const uint8_t* p, Field type) {
 
 std::unique_ptr<TEventData> MeasurementEvent(
     std::span<const uint8_t, kMeasurementSliceSize> slice) {
-  const uint8_t* s = slice.data();
   auto event = std::make_unique<TEventData>();
-  const uint32_t number = U32(s);
+  const uint32_t number = LittleEndian<uint32_t>(slice, 0);
   event->Id = number;
   event->Key = TEventKey::Record(number);
-  event->DateTime = UnixToDateTime(U32(s + 4));
+  event->DateTime = UnixToDateTime(LittleEndian<uint32_t>(slice, 4));
   event->GraphPoint = 1;
-  const uint16_t flags = U16(s + kFlagsOffset);
+  const uint16_t flags = LittleEndian<uint16_t>(slice, kFlagsOffset);
   for (const SliceValue& v : kValues) {
     const bool present = v.flagBit < 0 || (flags >> v.flagBit & 1) != 0;
-    event->SetValue(v.number, present ? FieldValue(s + v.offset, v.type)
+    event->SetValue(v.number, present ? FieldValue(slice, v.offset, v.type)
                                       : std::numeric_limits<float>::quiet_NaN());
   }
   const int rotation = flags & 3;

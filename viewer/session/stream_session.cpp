@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/little_endian.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
 #include "session/session_error.h"
@@ -11,15 +12,6 @@ namespace {
 
 constexpr size_t kPieceSize = 1024;
 constexpr uint32_t kPumpEvery = 8192;
-
-uint16_t U16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // The variables the reader itself takes the session's names, time and version from.
 constexpr int32_t kSessionVariables[] = {62, 63, 9401, 10315, 10316, 10317, 16370};
@@ -59,15 +51,15 @@ bool ReadValueRecords(TByteStream& stream, TInputTable& table, TimeT2ArrayFn tim
       if (pump && n % kPumpEvery == 0) pump();
       uint8_t number[2];
       if (stream.Read(number, 2) < 2) return true;
-      const uint16_t id = U16(number);
+      const uint16_t id = LittleEndian<uint16_t>(number, 0);
       if (id == 0) continue;  // a 2-byte filler
       // Array index, quality, time stamp, data length.
       uint8_t head[8];
       stream.ReadBuffer(head, sizeof head);
       std::array<uint8_t, 6> clock{};
-      timeT2Array(U32(head + 2), clock.data(), 5);
+      timeT2Array(LittleEndian<uint32_t>(head, 2), clock.data(), 5);
       const TDateTime time = HexDateTime(clock, 5);
-      const uint16_t length = U16(head + 6);
+      const uint16_t length = LittleEndian<uint16_t>(head, 6);
       // The data is read only once it is known to be there, straight into the table.
       if (length > stream.Remaining()) throw TStreamReadError();
       table.Add(id, head[0], head[1], time, length, [&stream, length](uint8_t* data) {

@@ -1,5 +1,6 @@
 #include "session/z5k_container.h"
 
+#include "common/little_endian.h"
 #include "session/session_error.h"
 
 namespace kalmet {
@@ -13,9 +14,7 @@ bool UnpackZ5K(TByteStream& file, TMemoryStream& out) {
     uint8_t head[kZ5KSectionHeaderSize];
     file.ReadBuffer(head, sizeof head);
     const uint8_t type = head[0];
-    const uint64_t size = static_cast<uint64_t>(head[1]) | static_cast<uint64_t>(head[2]) << 8 |
-                          static_cast<uint64_t>(head[3]) << 16 |
-                          static_cast<uint64_t>(head[4]) << 24;
+    const uint64_t size = LittleEndian<uint32_t>(head, 1);
     if (size == 0) continue;
     if (type == kZ5KStreamSection) {
       const bool whole = size <= file.Remaining();
