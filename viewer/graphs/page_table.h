@@ -86,10 +86,10 @@ const TPageInfo& PageInfo(TGraphPage page);
 // The page the command line names, or null.
 const TPageInfo* PageNamed(std::string_view name);
 
-// Whether the session shows the page (step 14 of the open: version 0 the five-minute and
-// hourly pages; otherwise a ".Z5K" the measurement chart and no archive page, any other file
-// the archive page). Before any session (version -1) the archive page is the graph page
-// shown. Pages shown by their own switch count as not shown.
+// Whether the session shows the page, as the open fills the graph pages: version 0 the
+// five-minute and hourly pages; otherwise a ".Z5K" the measurement chart and no archive
+// page, any other file the archive page. Before any session (version -1) the archive page is the
+// graph page shown. Pages shown by their own switch count as not shown.
 bool PageShown(const SessionContext& ctx, TPage page);
 bool PageShown(const SessionContext& ctx, TGraphPage page);
 

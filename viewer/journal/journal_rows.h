@@ -88,7 +88,7 @@ std::string FoldText(std::string_view text);
 // The time text of journal rows: "DD.MM.YYYY HH:NN:SS".
 std::string JournalTimeText(double dateTime);
 
-// Steps 9 and 10 of opening a session: sorts slGraph and slTrasser by key and
+// The merge that follows the parsers when a session opens: sorts slGraph and slTrasser by key and
 // slMeasurement by time, and builds slJournal from the journal collection and slGraph,
 // sorted by key; for a ".Z5K" session from the journal collection and the measurement
 // slices, merged by time.

@@ -1,4 +1,4 @@
-// Step 7 of opening a session: the reader is chosen by the file's extension.
+// The first part of opening a session: the reader is chosen by the file's extension.
 #pragma once
 
 #include <string>

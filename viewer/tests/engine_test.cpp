@@ -1,6 +1,6 @@
 // The open as the engine runs it for the window and the command line alike, on the bundled
-// samples: the steps in order with their status texts, the start time of the start graphs
-// (step 15), the setup grids, and nothing left open after a failure.
+// samples: the steps in order with their status texts, the start time of the start graphs,
+// the setup grids, and nothing left open after a failure.
 #include "engine.h"
 
 #include <gtest/gtest.h>

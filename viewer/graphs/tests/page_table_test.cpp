@@ -12,8 +12,8 @@
 namespace kalmet::graphs {
 namespace {
 
-// Which graph pages a session shows, by controller version and file kind (step 14 of the
-// open), and the page the open selects; every page fill follows the same rule.
+// Which graph pages a session shows, by controller version and file kind, as the open
+// fills them, and the page the open selects; every page fill follows the same rule.
 TEST(PageTable, GraphPagesShownBySession) {
   struct Case {
     int version;
