@@ -12,6 +12,14 @@ std::string SeriesPrefix(const TChartInfo& chart) {
   return "Series" + std::string(chart.Name).substr(5);
 }
 
+// A page without charts yet.
+TPageModel EmptyPage(TGraphPage page, TXKind kind) {
+  TPageModel m;
+  m.Page = page;
+  m.XKind = kind;
+  return m;
+}
+
 }  // namespace
 
 TSeries DataSeries(std::string name, std::string title, uint32_t color) {
@@ -48,9 +56,7 @@ TSeries* AuxSeries(TChart& chart, TSeriesRole role) {
 }
 
 TPageModel FiveLayout() {
-  TPageModel m;
-  m.Page = TGraphPage::Five;
-  m.XKind = TXKind::Time;
+  TPageModel m = EmptyPage(TGraphPage::Five, TXKind::Time);
   for (const TChartInfo& info : PageInfo(TGraphPage::Five).Charts) {
     TChart chart;
     chart.Name = info.Name;
@@ -65,9 +71,7 @@ TPageModel FiveLayout() {
 }
 
 TPageModel ArchiveLayout(int protocol) {
-  TPageModel m;
-  m.Page = TGraphPage::Archive;
-  m.XKind = protocol == 2 ? TXKind::Number : TXKind::Time;
+  TPageModel m = EmptyPage(TGraphPage::Archive, protocol == 2 ? TXKind::Number : TXKind::Time);
   const auto charts = PageInfo(TGraphPage::Archive).Charts;
   for (size_t c = 0; c < charts.size() && c < std::size(kArchiveCharts); ++c) {
     TChart chart;
@@ -84,9 +88,7 @@ TPageModel ArchiveLayout(int protocol) {
 }
 
 TPageModel HourLayout() {
-  TPageModel m;
-  m.Page = TGraphPage::Hour;
-  m.XKind = TXKind::Time;
+  TPageModel m = EmptyPage(TGraphPage::Hour, TXKind::Time);
   const char* const titles[] = {"Tдв", "Pдв"};
   const auto charts = PageInfo(TGraphPage::Hour).Charts;
   for (size_t c = 0; c < charts.size() && c < std::size(titles); ++c) {
@@ -100,9 +102,7 @@ TPageModel HourLayout() {
 }
 
 TPageModel StartLayout() {
-  TPageModel m;
-  m.Page = TGraphPage::Start;
-  m.XKind = TXKind::Seconds;
+  TPageModel m = EmptyPage(TGraphPage::Start, TXKind::Seconds);
   const struct {
     const char* series[3];
     const char* titles[3];
@@ -123,9 +123,7 @@ TPageModel StartLayout() {
 }
 
 TPageModel CommonLayout() {
-  TPageModel m;
-  m.Page = TGraphPage::Common;
-  m.XKind = TXKind::Number;
+  TPageModel m = EmptyPage(TGraphPage::Common, TXKind::Number);
   TChart chart;
   chart.Name = PageInfo(TGraphPage::Common).Charts[0].Name;
   for (int v = 1; v <= kMeasurementValues; ++v) {
