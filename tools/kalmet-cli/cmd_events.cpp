@@ -136,12 +136,14 @@ bool WriteSessionEvents(TEngine& engine, const std::string& file, TFormat format
 
 int Run(SessionContext&, const CommandArgs& args) {
   int exitCode = 0;
-  const std::optional<TFleetOptions> options = ParseFleetOptions(args, exitCode);
-  if (!options) return exitCode;
-  const TFormat format = options->format;
+  const std::optional<TFormat> parsed = ParseFormat(args, exitCode);
+  if (!parsed) return exitCode;
+  const TFormat format = *parsed;
+  const std::optional<int> jobs = ParseJobs(args, exitCode);
+  if (!jobs) return exitCode;
 
   TFleetRun run;
-  run.options = *options;
+  run.options = {format, *jobs};
   if (format == TFormat::kCsv) {
     for (const char* field : kOrder) run.head += std::string(run.head.empty() ? "" : ",") + field;
     run.head += "\n";
@@ -160,7 +162,7 @@ int Run(SessionContext&, const CommandArgs& args) {
   // window keeps the records that wait for a slow file to a few files' worth, however
   // many files follow it.
   run.maxFileBytes = size_t{1} << 30;
-  run.maxAhead = 2 * static_cast<size_t>(options->jobs);
+  run.maxAhead = 2 * static_cast<size_t>(*jobs);
   return RunFleet(args, run);
 }
 

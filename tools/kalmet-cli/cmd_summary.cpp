@@ -16,17 +16,19 @@ namespace {
 
 int Run(SessionContext&, const CommandArgs& args) {
   int exitCode = 0;
-  const std::optional<TFleetOptions> options = ParseFleetOptions(args, exitCode);
-  if (!options) return exitCode;
+  const std::optional<TFormat> format = ParseFormat(args, exitCode);
+  if (!format) return exitCode;
   TSummaryOutput output;
-  output.format = options->format;
+  output.format = *format;
   output.excel = args.Has("excel");
   if (output.excel && output.format != TFormat::kCsv) {
     return UsageError(args, "параметр --excel только для --format csv");
   }
+  const std::optional<int> jobs = ParseJobs(args, exitCode);
+  if (!jobs) return exitCode;
 
   TFleetRun run;
-  run.options = *options;
+  run.options = {*format, *jobs};
   if (output.format == TFormat::kCsv) {
     if (output.excel) run.head += "\xEF\xBB\xBF";  // the BOM tells a spreadsheet the text is UTF-8
     run.head += CsvHeader(output);

@@ -12,32 +12,25 @@
 
 namespace kalmet::cli {
 
-std::optional<TFleetOptions> ParseFleetOptions(const CommandArgs& args, int& exitCode) {
-  TFleetOptions options;
+std::optional<TFormat> ParseFormat(const CommandArgs& args, int& exitCode) {
   const std::string name = args.Option("format");
-  if (name == "jsonl") {
-    options.format = TFormat::kJsonl;
-  } else if (name == "csv") {
-    options.format = TFormat::kCsv;
-  } else if (name.empty()) {
-    exitCode = UsageError(args, "не указан --format (jsonl или csv)");
-    return std::nullopt;
-  } else {
-    exitCode = BadValue(args, "format", "jsonl или csv");
+  if (name == "jsonl") return TFormat::kJsonl;
+  if (name == "csv") return TFormat::kCsv;
+  exitCode = name.empty() ? UsageError(args, "не указан --format (jsonl или csv)")
+                          : BadValue(args, "format", "jsonl или csv");
+  return std::nullopt;
+}
+
+std::optional<int> ParseJobs(const CommandArgs& args, int& exitCode) {
+  if (!args.Has("jobs")) return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const std::string text = args.Option("jobs");
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || n < 1 || n > 256) {
+    exitCode = BadValue(args, "jobs", "целое число от 1 до 256");
     return std::nullopt;
   }
-  options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (args.Has("jobs")) {
-    const std::string text = args.Option("jobs");
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || n < 1 || n > 256) {
-      exitCode = BadValue(args, "jobs", "целое число от 1 до 256");
-      return std::nullopt;
-    }
-    options.jobs = static_cast<int>(n);
-  }
-  return options;
+  return static_cast<int>(n);
 }
 
 std::string OpenErrorText(const OpenResult& result, const std::string& file) {

@@ -26,10 +26,12 @@ struct TFleetOptions {
   int jobs = 1;
 };
 
-// Reads --format (jsonl or csv, required) and --jobs (1 to 256, default the number of
-// processors). On a wrong value prints the usage error and returns nothing; exitCode then
-// holds the code to return.
-std::optional<TFleetOptions> ParseFleetOptions(const CommandArgs& args, int& exitCode);
+// Read --format (jsonl or csv, required) and --jobs (1 to 256, default the number of
+// processors). On a wrong value they print the usage error and return nothing; exitCode
+// then holds the code to return. Apart, so that a command checks its own options in
+// between, in the order its usage names them.
+std::optional<TFormat> ParseFormat(const CommandArgs& args, int& exitCode);
+std::optional<int> ParseJobs(const CommandArgs& args, int& exitCode);
 
 // The error text of a file that did not open: its log lines, or that it was not read.
 std::string OpenErrorText(const OpenResult& result, const std::string& file);

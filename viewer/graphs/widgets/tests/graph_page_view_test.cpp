@@ -74,7 +74,7 @@ TPageModel FivePage() {
 }
 
 double Key(double x) {
-  return DateTimeToUnix(x);
+  return kalmet::DateTimeToUnix(x);
 }
 
 }  // namespace
