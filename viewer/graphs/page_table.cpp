@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "graphs/custom_graph_data.h"
 #include "session/session_context.h"
 
 namespace kalmet::graphs {
@@ -11,10 +12,12 @@ namespace {
 constexpr TChartInfo kFiveCharts[] = {
     {"Chart5U", "U"}, {"Chart5I", "I"}, {"Chart5Cos", "Cos"}, {"Chart5T", "T"}, {"Chart5P", "P"}};
 constexpr TChartInfo kArchiveCharts[] = {
-    {"ChartArchiveU", "U"},       {"ChartArchiveI", "I"},        {"ChartArchiveCos", "Cos"},
-    {"ChartArchiveT", "Tдв"},     {"ChartArchiveP", "Pдв"},      {"ChartArchiveR", "Rиз"},
-    {"ChartArchiveFreq", "Fout"}, {"ChartArchiveCustom", ""},    {"ChartArchiveZagr", "Загр."},
-    {"ChartArchiveUout", "Uвых"}, {"ChartArchiveVibra", "Вибр."}};
+    {"ChartArchiveU", "U"},        {"ChartArchiveI", "I"},
+    {"ChartArchiveCos", "Cos"},    {"ChartArchiveT", "Tдв"},
+    {"ChartArchiveP", "Pдв"},      {"ChartArchiveR", "Rиз"},
+    {"ChartArchiveFreq", "Fout"},  {kCustomChart, ""},
+    {"ChartArchiveZagr", "Загр."}, {"ChartArchiveUout", "Uвых"},
+    {"ChartArchiveVibra", "Вибр."}};
 constexpr TChartInfo kHourCharts[] = {{"ChartHourT", "T дв."}, {"ChartHourP", "P дв."}};
 constexpr TChartInfo kStartCharts[] = {{"ChartStartU", "U", " В."}, {"ChartStartI", "I", " А."}};
 constexpr TChartInfo kCommonCharts[] = {{"ChartCommon", ""}};

@@ -12,16 +12,9 @@
 namespace kalmet::shell {
 
 void TMainWindow::ShowFullJournal() {
-  SessionContext& ctx = engine_.ctx;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  ctx.sFragmentFrom.clear();
-  ctx.sFragmentTo.clear();
-  frameJournal_->SetFragment(ctx.sFragmentFrom, ctx.sFragmentTo);
-  frameJournal_->Refill();
-  if (pageControl_->currentIndex() == kPageJournal) frameJournal_->Tree()->setFocus();
-  graphs_->RefillForPeriod();
-  SetPeriodLabel(QStringLiteral("Полный журнал"), QColor(192, 192, 192));
-  QApplication::restoreOverrideCursor();
+  engine_.ctx.sFragmentFrom.clear();
+  engine_.ctx.sFragmentTo.clear();
+  RefillForPeriod(QStringLiteral("Полный журнал"), QColor(192, 192, 192));
 }
 
 void TMainWindow::ShowJournalFragment() {
@@ -37,12 +30,17 @@ void TMainWindow::ShowJournalFragment() {
           .compare(QString::fromStdString(ctx.sFragmentTo), Qt::CaseInsensitive) > 0) {
     return;
   }
+  RefillForPeriod(QStringLiteral("Фрагмент журнала"), QColor(0, 255, 0));
+}
+
+void TMainWindow::RefillForPeriod(const QString& label, const QColor& colour) {
+  const SessionContext& ctx = engine_.ctx;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   frameJournal_->SetFragment(ctx.sFragmentFrom, ctx.sFragmentTo);
   frameJournal_->Refill();
   if (pageControl_->currentIndex() == kPageJournal) frameJournal_->Tree()->setFocus();
   graphs_->RefillForPeriod();
-  SetPeriodLabel(QStringLiteral("Фрагмент журнала"), QColor(0, 255, 0));
+  SetPeriodLabel(label, colour);
   QApplication::restoreOverrideCursor();
 }
 

@@ -130,6 +130,13 @@ class TMainWindow : public QMainWindow {
   void FormChangeFocus();
   void ToggleTrace();
   void SetPeriodLabel(const QString& text, const QColor& colour);
+  // The journal and the period graphs refilled for the period in the session's fragment
+  // keys, the period label set.
+  void RefillForPeriod(const QString& label, const QColor& colour);
+  // While a file is read the pages and "Открыть" are disabled, the cursor waits and the
+  // progress bar runs; released whatever the reading did.
+  void HoldForLoad();
+  void ReleaseAfterLoad();
   void ShowMessage(const QString& text, const QString& caption);
   void ShowNotice(const QString& text);
   void CloseNotice();

@@ -45,12 +45,8 @@ void TMainWindow::OpenSession(const QString& fileName) {
   if (engine_.dicts.Setups) engine_.dicts.Setups->ClearValues();
   setWindowTitle(QStringLiteral("Kalmet"));
 
-  loading_ = true;
+  HoldForLoad();
   sessionOpen_ = false;
-  pageControl_->setEnabled(false);
-  Action("acOpen")->setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  progress_->show();
   ctx.sFragmentFrom.clear();
   ctx.sFragmentTo.clear();
   frameJournal_->SetFragment(ctx.sFragmentFrom, ctx.sFragmentTo);
@@ -96,12 +92,7 @@ void TMainWindow::OpenSession(const QString& fileName) {
   }
 
   // Whatever happened above.
-  statusPanel_->clear();
-  progress_->hide();
-  QApplication::restoreOverrideCursor();
-  pageControl_->setEnabled(true);
-  Action("acOpen")->setEnabled(true);
-  loading_ = false;
+  ReleaseAfterLoad();
   sessionOpen_ = opened;
   // The actions of the page shown, now that the open is over (a failed one: none).
   PageControlChange();
@@ -132,6 +123,23 @@ void TMainWindow::OpenSession(const QString& fileName) {
   } else if (closeAfterLoading_) {
     QTimer::singleShot(0, this, &QWidget::close);
   }
+}
+
+void TMainWindow::HoldForLoad() {
+  loading_ = true;
+  pageControl_->setEnabled(false);
+  Action("acOpen")->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  progress_->show();
+}
+
+void TMainWindow::ReleaseAfterLoad() {
+  statusPanel_->clear();
+  progress_->hide();
+  QApplication::restoreOverrideCursor();
+  pageControl_->setEnabled(true);
+  Action("acOpen")->setEnabled(true);
+  loading_ = false;
 }
 
 void TMainWindow::ClearFailedSession() {
@@ -176,12 +184,8 @@ bool TMainWindow::CompareSetups(const QString& fileName) {
   TEngine& other = *compareEngine_;
   other.ctx.iDebug = 0;
 
-  loading_ = true;
-  pageControl_->setEnabled(false);
-  Action("acOpen")->setEnabled(false);
+  HoldForLoad();
   PageControlChange();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  progress_->show();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
   QString failure;
@@ -209,12 +213,7 @@ bool TMainWindow::CompareSetups(const QString& fileName) {
   // Only the copied setups are kept.
   other.ctx.CloseSession();
 
-  statusPanel_->clear();
-  progress_->hide();
-  QApplication::restoreOverrideCursor();
-  pageControl_->setEnabled(true);
-  Action("acOpen")->setEnabled(true);
-  loading_ = false;
+  ReleaseAfterLoad();
   PageControlChange();
   if (fatal) return false;
   if (!failure.isEmpty()) {

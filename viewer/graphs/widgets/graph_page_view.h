@@ -183,6 +183,9 @@ class TGraphPageView : public QWidget {
   void StartValueAxes();
   // The window of the time axis in model X; none while it is automatic (the whole data).
   std::optional<TXRange> ModelWindow() const;
+  // A page step: the window moved, the scroll bar placed, the values refitted. The start
+  // page steps back and forth over the points of a series.
+  void Step(TPageStep step);
   // A new time window from a zoom or pan: set, the scroll bar placed, the values refitted.
   void MoveInTime(TXRange keys);
   // The value axes fitted after a move in time, when the fitting follows it.

@@ -38,47 +38,33 @@ void TGraphPageView::SetRange(TXRange keys) {
 }
 
 void TGraphPageView::First() {
-  if (!hasData_ || !bottom_) return;
-  SetRange(*StepWindow(Frame(), TPageStep::First));
-  CalcScrollBarPos();
-  Refit();
+  Step(TPageStep::First);
 }
 
 void TGraphPageView::Last() {
-  if (!hasData_ || !bottom_) return;
-  SetRange(*StepWindow(Frame(), TPageStep::Last));
-  CalcScrollBarPos();
-  Refit();
+  Step(TPageStep::Last);
 }
 
 void TGraphPageView::Prev() {
-  if (!hasData_ || !bottom_) return;
-  if (info_.PagesByPoints) {
-    const auto fit = bottom_->FitSeries();
-    for (const TFitSeries& s : fit) {
-      if (!s.Active) continue;
-      if (const auto r = StartPagePrev(s.Points, Window())) SetRange(*r);
-      break;
-    }
-  } else if (const auto r = StepWindow(Frame(), TPageStep::Prev)) {
-    SetRange(*r);
-  } else {
-    return;
-  }
-  CalcScrollBarPos();
-  Refit();
+  Step(TPageStep::Prev);
 }
 
 void TGraphPageView::Next() {
+  Step(TPageStep::Next);
+}
+
+void TGraphPageView::Step(TPageStep step) {
   if (!hasData_ || !bottom_) return;
-  if (info_.PagesByPoints) {
-    const auto fit = bottom_->FitSeries();
-    for (const TFitSeries& s : fit) {
+  const bool back = step == TPageStep::Prev;
+  if (info_.PagesByPoints && (back || step == TPageStep::Next)) {
+    // Over the points of the first active series of the bottom chart.
+    for (const TFitSeries& s : bottom_->FitSeries()) {
       if (!s.Active) continue;
-      if (const auto r = StartPageNext(s.Points, Window())) SetRange(*r);
+      const auto r = back ? StartPagePrev(s.Points, Window()) : StartPageNext(s.Points, Window());
+      if (r) SetRange(*r);
       break;
     }
-  } else if (const auto r = StepWindow(Frame(), TPageStep::Next)) {
+  } else if (const auto r = StepWindow(Frame(), step)) {
     SetRange(*r);
   } else {
     return;
