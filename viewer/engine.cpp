@@ -4,10 +4,10 @@
 #include "graphs/graph_store.h"
 #include "graphs/start_graphs.h"
 #include "journal/journal_rows.h"
-#include "journal/parser_ver0.h"
-#include "journal/parser_ver1.h"
 #include "journal/parser_ver2.h"
 #include "journal/trelbo_binding.h"
+#include "parsers/parser_ver0.h"
+#include "parsers/parser_ver1.h"
 #include "session/date_time.h"
 #include "session/session_file.h"
 

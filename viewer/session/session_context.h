@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "journal/event_data.h"
-#include "journal/event_store.h"
-#include "journal/journal_collection.h"
+#include "model/event_data.h"
+#include "model/event_store.h"
+#include "model/journal_collection.h"
+#include "model/keyed_list.h"
 #include "session/host.h"
 #include "session/input_table.h"
-#include "session/keyed_list.h"
 #include "session/load_report.h"
 
 namespace kalmet {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dict_fixture.h"
-#include "journal/event_data.h"
+#include "model/event_data.h"
 #include "session/tests/log_recorder.h"
 
 namespace kalmet {

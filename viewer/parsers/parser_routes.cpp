@@ -1,4 +1,4 @@
-#include "journal/parser_routes.h"
+#include "parsers/parser_routes.h"
 
 #include <span>
 

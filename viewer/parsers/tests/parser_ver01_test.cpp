@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "journal/parser_routes.h"
-#include "journal/parser_ver0.h"
-#include "journal/parser_ver1.h"
-#include "journal_v01_fixture.h"
+#include "journal/tests/journal_v01_fixture.h"
+#include "parsers/parser_routes.h"
+#include "parsers/parser_ver0.h"
+#include "parsers/parser_ver1.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
 #include "session/xml_session.h"
