@@ -1,5 +1,6 @@
 // The engine as the window and the command line use it: the session state, the
-// dictionaries, the journal library binding and the protocol parsers, wired together.
+// dictionaries, the journal library binding and the protocol parsers, and the open that
+// runs them in turn.
 #pragma once
 
 #include <functional>
@@ -20,13 +21,13 @@ class TParserVer2;
 // (none is required). The engine has set the step's status text and let the front end
 // process its messages before each.
 struct TOpenViews {
-  std::function<void()> Journal;  // step 11: the journal and trace views
-  std::function<void()> Pie;      // steps 12-13: the pie (its title: PieTitle)
-  // Step 14: the graph pages the session shows (PageShown) and their content.
+  std::function<void()> Journal;  // the journal and trace views
+  std::function<void()> Pie;      // the pie (its title: PieTitle)
+  // The graph pages the session shows (PageShown) and their content.
   std::function<void()> Graphs;
-  // Step 15, only for a session with start graphs: the start page (sStartGraphTime is set).
+  // Only for a session with start graphs: the start page (sStartGraphTime is set).
   std::function<void()> StartGraphs;
-  std::function<void()> Setups;  // step 16: the setup grids, filled
+  std::function<void()> Setups;  // the setup grids, filled
 };
 
 class TEngine {
@@ -41,11 +42,12 @@ class TEngine {
   // the user has been told through ctx.Host.Report.
   bool Start(const std::string& programFolder);
 
-  // Steps 7 to 16 of opening a session, in order, with the views' parts in between: the
-  // reader by extension (which runs the parsers); when it succeeded, the lists sorted and
-  // the merged journal (9-10), the journal and trace (11), the pie (12-13), the graph
-  // pages (14), the start graphs and sStartGraphTime (15), the setup grids (16); then the
-  // status text is cleared (19). Raises TSessionError and TFatalError as the readers do;
+  // Opens a session, in order, with the views' parts in between: the reader by extension
+  // fills the value table; when it succeeded, the setup dictionary of the controller's
+  // version and the protocol parsers decode it, the lists are sorted and merged into the
+  // journal; then the journal and trace, the pie, the graph pages, the start graphs and
+  // sStartGraphTime, the setup grids; then the status text is cleared. Raises
+  // TSessionError and TFatalError as the readers do;
   // the window and the command line both open through here, so that no step is skipped
   // by either. slices (optional): measurement slices read from a ".Z5K".
   bool Open(const std::string& fileName, const TOpenViews& views = {}, int* slices = nullptr);

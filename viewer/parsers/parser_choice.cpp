@@ -1,21 +1,41 @@
+#include "parsers/parser_choice.h"
+
+#include "dictionaries/dictionaries.h"
+#include "journal/parser_ver2.h"
+#include "parsers/parser_ver0.h"
+#include "parsers/parser_ver1.h"
 #include "session/session_context.h"
 
 namespace kalmet {
 
-void ChooseAndRunParser(SessionContext& ctx) {
+std::vector<TParserKind> ChooseParsers(SessionContext& ctx) {
   ctx.iProtocol = ctx.slInputData.GetValueWord(16370);
-  ctx.Host.Status("Загрузка журнала КСУ");
   if (ctx.iVersionMajor == 0) {
     ctx.iProtocol = 0;
-    if (ctx.Hooks.ParserVer0) ctx.Hooks.ParserVer0(ctx);
-    return;
+    return {TParserKind::Ver0};
   }
-  if (ctx.iProtocol == 2) {
-    if (ctx.Hooks.ParserVer2) ctx.Hooks.ParserVer2(ctx);
-  } else {
-    ctx.iProtocol = 1;
+  if (ctx.iProtocol == 2) return {TParserKind::Ver2, TParserKind::Ver1};
+  ctx.iProtocol = 1;
+  return {TParserKind::Ver1};
+}
+
+void ParseSession(SessionContext& ctx, TDictionaries& dicts, const TSessionParsers& parsers) {
+  if (dicts.Setups) dicts.Setups->SetVersion(ctx.iVersionMajor, ctx.iVersionMinor);
+  const std::vector<TParserKind> kinds = ChooseParsers(ctx);
+  ctx.Host.Status("Загрузка журнала КСУ");
+  for (const TParserKind kind : kinds) {
+    switch (kind) {
+      case TParserKind::Ver0:
+        if (parsers.Ver0) parsers.Ver0->Parsing(ctx);
+        break;
+      case TParserKind::Ver1:
+        if (parsers.Ver1) parsers.Ver1->Parsing(ctx);
+        break;
+      case TParserKind::Ver2:
+        if (parsers.Ver2) parsers.Ver2->Parsing(ctx);
+        break;
+    }
   }
-  if (ctx.Hooks.ParserVer1) ctx.Hooks.ParserVer1(ctx);
 }
 
 }  // namespace kalmet
