@@ -14,6 +14,8 @@ from the levels below it:
   model's keys are times and texts and its store is made of large blocks. They include
   nothing else of viewer/, which this check keeps so.
 - A file's tests/, fuzz/ and bench/ folders count as the file's folder.
+- Includes from outside viewer/ (common/, the libraries' headers, the system) are below
+  every level and not checked.
 - Below shell no file includes Qt.
 
 Usage: check_include_layers.py VIEWER_DIR. Prints one line per wrong include,

@@ -22,7 +22,7 @@ class TParserVer2;
 // process its messages before each.
 struct TOpenViews {
   std::function<void()> Journal;  // the journal and trace views
-  std::function<void()> Pie;      // the pie (its title: PieTitle)
+  std::function<void()> Pie;      // the pie of stops by reason (its title: PieTitle)
   // The graph pages the session shows (PageShown) and their content.
   std::function<void()> Graphs;
   // Only for a session with start graphs: the start page (sStartGraphTime is set).
