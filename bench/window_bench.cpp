@@ -239,7 +239,7 @@ int PaintSession(int argc, char** argv, const QString& file, int64_t startNs,
                  const QString& shots) {
   QApplication app(argc, argv);
   kalmet::shell::InstallQtTranslations(QStringLiteral(KALMET_PROGRAM_DIR));
-  kalmet::shell::TFM window;
+  kalmet::shell::TMainWindow window;
   window.SetMessageBox(
       [](const QString& text, const QString&) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
   if (!window.Start(QStringLiteral(KALMET_PROGRAM_DIR))) return 1;

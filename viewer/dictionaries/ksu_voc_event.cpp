@@ -102,11 +102,18 @@ void TKsuVocGroups::Load(pugi::xml_node groups) {
     }
   }
   count_ = groups_.Count();
-  membership_.assign(size_t(1) << 16, 0);
+  memberPageOf_.fill(0);
+  memberPages_.assign(1, TMemberPage{});
   groups_.ForEach([this](const TKsuGroup& g) {
     if (g.Number < 0 || g.Number >= 32) return;
     for (uint32_t code : g.Codes) {
-      if (code < membership_.size()) membership_[code] |= uint32_t(1) << g.Number;
+      if (code > 0xFFFF) continue;
+      uint16_t& page = memberPageOf_[code >> 8];
+      if (page == 0) {
+        page = uint16_t(memberPages_.size());
+        memberPages_.push_back(TMemberPage{});
+      }
+      memberPages_[page][code & 0xFF] |= uint32_t(1) << g.Number;
     }
   });
 }
@@ -181,8 +188,8 @@ TKsuGroup* TKsuVocGroups::Group(int32_t number) const {
 }
 
 bool TKsuVocGroups::SeekInGroup(int32_t group, uint32_t code) const {
-  if (group >= 0 && group < 32 && code < membership_.size()) {
-    return (membership_[code] >> group & 1) != 0;
+  if (group >= 0 && group < 32 && code <= 0xFFFF && !memberPages_.empty()) {
+    return (memberPages_[memberPageOf_[code >> 8]][code & 0xFF] >> group & 1) != 0;
   }
   const TKsuGroup* g = Group(group);
   return g && !g->Codes.empty() && g->Holds(code);

@@ -2,6 +2,7 @@
 // list, its event groups and its events.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
@@ -85,8 +86,12 @@ class TKsuVocGroups {
 
   TKeyedIndex<TKsuGroup> groups_;
   int count_ = 0;
-  // Per code, bit g set when group g (0 to 31) holds it.
-  std::vector<uint32_t> membership_;
+  // Per code below 65536, bit g set when group g (0 to 31) holds it: a page of 256 codes
+  // per high byte that holds a member, every other high byte pointing to page 0 (no
+  // members), so a vocabulary of a hundred codes costs a few KB, not a 256 KB table.
+  using TMemberPage = std::array<uint32_t, 256>;
+  std::array<uint16_t, 256> memberPageOf_{};
+  std::vector<TMemberPage> memberPages_;
 };
 
 class TKsuVocEvent : public TEventVocabulary {

@@ -207,4 +207,20 @@ std::optional<TXRange> CommonChartAxis(std::span<const TXRange> shownRanges) {
   return TXRange{lo2, hi2};
 }
 
+std::optional<TXRange> MeasurementAxis(std::span<const TFitSeries> series,
+                                       std::optional<TXRange> window) {
+  std::vector<TXRange> shown;
+  if (const auto r = WindowValueRange(series, window)) shown.push_back(*r);
+  return CommonChartAxis(shown);
+}
+
+std::optional<TAxisFit> StartValueAxis(std::span<const TFitSeries> series,
+                                       std::optional<TXRange> window) {
+  const auto r = WindowValueRange(series, window);
+  if (!r) return std::nullopt;
+  const double lo = r->Min - 0.05 * r->Min, hi = r->Max + 0.05 * r->Max;
+  if (lo < hi) return TAxisFit{false, lo, hi};
+  return TAxisFit{};
+}
+
 }  // namespace kalmet::graphs

@@ -110,5 +110,15 @@ std::vector<int> StackHeights(int h, int bottomMargin, int count);
 // The measurement chart's value axis over the shown series' [min, max] ranges; none when no
 // series is shown or the bounds are not finite.
 std::optional<TXRange> CommonChartAxis(std::span<const TXRange> shownRanges);
+// The measurement chart's value axis over the values of its active series within the window
+// (an unset window: all of them); none when there is no such value.
+std::optional<TXRange> MeasurementAxis(std::span<const TFitSeries> series,
+                                       std::optional<TXRange> window);
+
+// The start page's value axis over the values of the active series within the window: from
+// 5 % below the smallest to 5 % above the largest (of each value itself); automatic when that
+// leaves no height; none (no change) when the window holds no value.
+std::optional<TAxisFit> StartValueAxis(std::span<const TFitSeries> series,
+                                       std::optional<TXRange> window);
 
 }  // namespace kalmet::graphs

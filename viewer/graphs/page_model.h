@@ -1,8 +1,8 @@
 // What one graph page shows after a fill: its charts in page order with their shown/hidden
 // state, each chart's series as contiguous point arrays, the bars of motor starts/stops and
 // station power changes, the event marks, and the fragment bounds. The engine fills it; the
-// chart widgets only copy it (a series' points are laid out as key/value pairs of doubles so
-// that a whole array hands over at once). Nothing here refers to a widget.
+// graph page takes it over by moving it in (a page of a million points is never copied) and
+// its chart widgets only draw it. Nothing here refers to a widget.
 #pragma once
 
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "graphs/custom_graph_data.h"
 #include "session/session_context.h"
 
 namespace kalmet::graphs {
@@ -11,12 +12,14 @@ namespace {
 constexpr TChartInfo kFiveCharts[] = {
     {"Chart5U", "U"}, {"Chart5I", "I"}, {"Chart5Cos", "Cos"}, {"Chart5T", "T"}, {"Chart5P", "P"}};
 constexpr TChartInfo kArchiveCharts[] = {
-    {"ChartArchiveU", "U"},       {"ChartArchiveI", "I"},        {"ChartArchiveCos", "Cos"},
-    {"ChartArchiveT", "Tдв"},     {"ChartArchiveP", "Pдв"},      {"ChartArchiveR", "Rиз"},
-    {"ChartArchiveFreq", "Fout"}, {"ChartArchiveCustom", ""},    {"ChartArchiveZagr", "Загр."},
-    {"ChartArchiveUout", "Uвых"}, {"ChartArchiveVibra", "Вибр."}};
+    {"ChartArchiveU", "U"},        {"ChartArchiveI", "I"},
+    {"ChartArchiveCos", "Cos"},    {"ChartArchiveT", "Tдв"},
+    {"ChartArchiveP", "Pдв"},      {"ChartArchiveR", "Rиз"},
+    {"ChartArchiveFreq", "Fout"},  {kCustomChart, ""},
+    {"ChartArchiveZagr", "Загр."}, {"ChartArchiveUout", "Uвых"},
+    {"ChartArchiveVibra", "Вибр."}};
 constexpr TChartInfo kHourCharts[] = {{"ChartHourT", "T дв."}, {"ChartHourP", "P дв."}};
-constexpr TChartInfo kStartCharts[] = {{"ChartStartU", "U"}, {"ChartStartI", "I"}};
+constexpr TChartInfo kStartCharts[] = {{"ChartStartU", "U", " В."}, {"ChartStartI", "I", " А."}};
 constexpr TChartInfo kCommonCharts[] = {{"ChartCommon", ""}};
 
 constexpr TPeriodInfo kFivePeriods[] = {{" 1 ч", 60},  {" 3 ч", 180},  {" 6 ч", 360},
@@ -53,7 +56,9 @@ const TPageInfo kPages[kPageCount] = {
      .PrintTitle = "Графики 5 мин.  ",
      .FillStatus = "Формирование графиков 5 мин.",
      .Charts = kFiveCharts,
-     .Periods = kFivePeriods},
+     .Periods = kFivePeriods,
+     .Tag = "5",
+     .EventControls = true},
     {.Index = kPageGraphArchive,
      .Name = "archive",
      .Caption = "Графики истории",
@@ -64,7 +69,12 @@ const TPageInfo kPages[kPageCount] = {
      .PrintTitle = "Графики истории  ",
      .FillStatus = "Формирование графиков событий",
      .Charts = kArchiveCharts,
-     .Periods = kArchivePeriods},
+     .Periods = kArchivePeriods,
+     .Tag = "Archive",
+     .ScrollScale = 10000,
+     .EventControls = true,
+     .RefChartFollows = true,
+     .ShortMarkTexts = true},
     {.Index = kPageGraphHour,
      .Name = "hour",
      .Caption = "Графики 1 час",
@@ -75,7 +85,11 @@ const TPageInfo kPages[kPageCount] = {
      .PrintTitle = "Графики 1 ч  ",
      .FillStatus = "Формирование графиков 1 час",
      .Charts = kHourCharts,
-     .Periods = kHourPeriods},
+     .Periods = kHourPeriods,
+     .Tag = "Hour",
+     .PeriodUnit = 3600,
+     .EventControls = true,
+     .KeepsAutomaticAxis = true},
     {.Index = kPagePie,
      .Name = "pie",
      .Caption = "Диаграмма",
@@ -91,7 +105,13 @@ const TPageInfo kPages[kPageCount] = {
      .Graph = TGraphPage::Start,
      .PrintTitle = "Пусковой график от ",
      .FillStatus = "Формирование графиков пуска",
-     .Charts = kStartCharts},
+     .Charts = kStartCharts,
+     .Tag = "Start",
+     .XKind = TXKind::Seconds,
+     .Fit = TValueFit::StartRange,
+     .TimePanel = true,
+     .PagesByPoints = true,
+     .KeepsAutomaticAxis = true},
     {.Index = kPageSetups,
      .Name = "setups",
      .Caption = "Уставки",
@@ -130,7 +150,11 @@ const TPageInfo kPages[kPageCount] = {
      .Graph = TGraphPage::Common,
      .PrintTitle = "Журнал измерений  ",
      .FillStatus = "Формирование графиков истории",
-     .Charts = kCommonCharts},
+     .Charts = kCommonCharts,
+     .Tag = "Common",
+     .XKind = TXKind::Number,
+     .Fit = TValueFit::Measurement,
+     .SeriesBoxes = true},
 };
 
 constexpr TMeasurementInfo kMeasurement[kMeasurementValues] = {

@@ -45,10 +45,19 @@ enum class TShowRule {
   Switched,     // by its own switch: the trace page by its key, the alarm page by a read alarm log
 };
 
-// A chart of a graph page: its name and the caption of its check box and value axis.
+// A chart of a graph page: its name, the caption of its check box and value axis, and the
+// unit its read-out ends with (the start page's, which reads seconds and one quantity).
 struct TChartInfo {
   const char* Name;
   const char* Caption;
+  const char* Unit = nullptr;
+};
+
+// How a graph page's value axes follow the data.
+enum class TValueFit {
+  Channels,     // each chart to the data in the window, or to the whole graph
+  StartRange,   // each chart 5 % beyond the smallest and largest value in the window
+  Measurement,  // the one chart over the series shown, a tenth beyond them
 };
 
 // An entry of a graph page's period menu: minutes (hours on the hourly page); a null
@@ -77,6 +86,18 @@ struct TPageInfo {
   const char* FillStatus = nullptr;  // the status text while it is filled
   std::span<const TChartInfo> Charts = {};
   std::span<const TPeriodInfo> Periods = {};
+  const char* Tag = nullptr;    // in the page widget's name and its log tags
+  TXKind XKind = TXKind::Time;  // the horizontal axis before any fill
+  TValueFit Fit = TValueFit::Channels;
+  int ScrollScale = 1000;           // positions of the scroll bar
+  int PeriodUnit = 60;              // seconds in one unit of the period menu
+  bool EventControls = false;       // bar and mark toggles, fitting to the whole graph
+  bool TimePanel = false;           // a panel with the time of the record shown
+  bool PagesByPoints = false;       // paging and scroll bar step over the points of a series
+  bool SeriesBoxes = false;         // one check box per series (shown: none at first)
+  bool KeepsAutomaticAxis = false;  // undoing a zoom leaves the time axis automatic
+  bool RefChartFollows = false;     // the reference chart is chosen again once hidden
+  bool ShortMarkTexts = false;      // a mark reads as its label alone
 };
 
 // Every page, in index order.

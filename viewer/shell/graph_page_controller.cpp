@@ -30,9 +30,6 @@ using graphs::TGraphPageView;
 
 namespace {
 
-constexpr TGraphPage kPages[5] = {TGraphPage::Five, TGraphPage::Archive, TGraphPage::Hour,
-                                  TGraphPage::Start, TGraphPage::Common};
-
 int Slot(TGraphPage page) {
   return static_cast<int>(page);
 }
@@ -47,7 +44,9 @@ struct TGraphKey {
 
 TGraphPageController::TGraphPageController(TEngine& engine, QWidget* parent)
     : QObject(parent), engine_(engine) {
-  for (TGraphPage page : kPages) {
+  for (const graphs::TPageInfo& p : graphs::Pages()) {
+    if (!p.Graph) continue;
+    const TGraphPage page = *p.Graph;
     auto* view = new TGraphPageView(page, parent);
     views_[Slot(page)] = view;
     connect(view, &TGraphPageView::MarkClicked, this,

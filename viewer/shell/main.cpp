@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   kalmet::InitLog(std::filesystem::path(QApplication::applicationFilePath().toStdString()));
   int result = 0;
   {
-    kalmet::shell::TFM window;
-    QObject::connect(&window, &kalmet::shell::TFM::ProgramEnd, &app,
+    kalmet::shell::TMainWindow window;
+    QObject::connect(&window, &kalmet::shell::TMainWindow::ProgramEnd, &app,
                      [](int code) { QCoreApplication::exit(code); });
     if (print.requested) kalmet::shell::ReportBoxesOnStandardError(window);
     if (!window.Start(QApplication::applicationDirPath())) {
@@ -66,13 +66,13 @@ int main(int argc, char** argv) {
       } else {
         if (!line.file.isEmpty()) window.SetCommandLineFile(line.file);
         if (!compare.isEmpty() && screenshots.isEmpty()) {
-          QObject::connect(&window, &kalmet::shell::TFM::CommandLineDone, &window,
+          QObject::connect(&window, &kalmet::shell::TMainWindow::CommandLineDone, &window,
                            [&window, compare] { window.CompareSetups(compare); });
         } else if (!screenshots.isEmpty()) {
           window.SetMessageBox(
               [](const QString& text, const QString&) { qWarning("%s", qPrintable(text)); });
           // The file opens once, at the first show; the pages are saved when that is over.
-          QObject::connect(&window, &kalmet::shell::TFM::CommandLineDone, &window,
+          QObject::connect(&window, &kalmet::shell::TMainWindow::CommandLineDone, &window,
                            [&window, screenshots, compare] {
                              window.SaveScreenshots(screenshots);
                              if (compare.isEmpty()) {

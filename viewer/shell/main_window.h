@@ -12,6 +12,7 @@
 
 #include "engine.h"
 #include "graphs/page_table.h"
+#include "pultex_launcher.h"
 
 class QAction;
 class QLabel;
@@ -36,15 +37,15 @@ class TGraphPageController;
 class TJournalGraphLink;
 class THelpWindow;
 
-class TFM : public QMainWindow {
+class TMainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // Shows a message box (text with CR line breaks, caption); tests record them instead.
   using TMessageBox = std::function<void(const QString& text, const QString& caption)>;
 
-  explicit TFM(QWidget* parent = nullptr);
-  ~TFM() override;
+  explicit TMainWindow(QWidget* parent = nullptr);
+  ~TMainWindow() override;
 
   // Start-up: the journal library, the dictionaries, the settings. False when the program
   // cannot go on (the user has seen why).
@@ -60,7 +61,7 @@ class TFM : public QMainWindow {
   void PageControlChange();
 
   void SetMessageBox(TMessageBox box) { messageBox_ = std::move(box); }
-  void SetPultexPath(const QString& path);
+  void SetPultexPath(const QString& path) { pultex_.SetPath(path); }
   // Saves the pages to PNG files in folder (the journal in its three modes, setups,
   // alarms, trace, the graph pages the session shows, the about box); used to look at the window
   // without a display. Nothing is saved while a session is being opened (false).
@@ -72,7 +73,7 @@ class TFM : public QMainWindow {
   QTabWidget* PageControl() const { return pageControl_; }
   TFrameJournal* FrameJournal() const { return frameJournal_; }
   TFrameTrace* FrameTrace() const { return frameTrace_; }
-  TSetupPages* Setups() const { return pcSetups_; }
+  TSetupPages* Setups() const { return setupPages_; }
   TSetupCompareBar* CompareBar() const { return compareBar_; }
   TAlarmPage* Alarms() const { return alarmPage_; }
   TPiePage* Pie() const { return piePage_; }
@@ -81,8 +82,9 @@ class TFM : public QMainWindow {
   const TDiagnosticModel& Wrap() const { return *wrap_; }
   QAction* Action(const char* name) const;
   QLabel* StatusPanel() const { return statusPanel_; }
-  QLabel* PeriodLabel() const { return label1_; }
-  // btJournalFull and btJournalFragment are shown (not for ".Z5K" sessions).
+  QLabel* PeriodLabel() const { return periodLabel_; }
+  // The period buttons ("Полный журнал", "Фрагмент журнала") are shown (not for ".Z5K"
+  // sessions).
   bool PeriodButtonsShown() const;
   QMenu* RecentMenu() const { return recentMenu_; }
   const QString& SettingsPath() const { return settingsPath_; }
@@ -97,6 +99,8 @@ class TFM : public QMainWindow {
   // "в Excel" and "Печать".
   TOutputActions* Output() const { return output_; }
   bool Loading() const { return loading_; }
+  // A session is open and shown: the last open succeeded and no open is under way.
+  bool SessionShown() const { return sessionOpen_ && !loading_; }
   // The non-modal notice of the last load (a file cut short), while it is open.
   QMessageBox* Notice() const { return notice_; }
 
@@ -121,12 +125,18 @@ class TFM : public QMainWindow {
   void ShowDebugPages(bool show);
   void SetPageVisible(int page, bool visible);
   void ShowGraphPagesOfSession();
-  void ActivateGraphPage(int page);
   void FillDiagnosticPages();
   void ClearDiagnosticPages();
   void FormChangeFocus();
   void ToggleTrace();
   void SetPeriodLabel(const QString& text, const QColor& colour);
+  // The journal and the period graphs refilled for the period in the session's fragment
+  // keys, the period label set.
+  void RefillForPeriod(const QString& label, const QColor& colour);
+  // While a file is read the pages and "Открыть" are disabled, the cursor waits and the
+  // progress bar runs; released whatever the reading did.
+  void HoldForLoad();
+  void ReleaseAfterLoad();
   void ShowMessage(const QString& text, const QString& caption);
   void ShowNotice(const QString& text);
   void CloseNotice();
@@ -139,9 +149,8 @@ class TFM : public QMainWindow {
   void acExcelExecute();
   void acHelpExecute();
   void acAboutExecute();
-  void acPultexExecute();
-  void btJournalFullClick();
-  void btJournalFragmentClick();
+  void ShowFullJournal();
+  void ShowJournalFragment();
 
   TEngine engine_;
   // Reads the session the setups are compared with. Created at the first comparison; its
@@ -152,12 +161,13 @@ class TFM : public QMainWindow {
   QString workDir_ = QStringLiteral(".");
   QStringList recentFiles_;
   QString commandLineFile_;
-  QString pultexPath_;
-  qint64 pultexProcess_ = 0;
+  TPultexLauncher pultex_;
   bool firstPaintDone_ = false;
   bool loading_ = false;
   bool closeAfterLoading_ = false;
   bool started_ = false;
+  // The last open succeeded (false before any and after a failed one).
+  bool sessionOpen_ = false;
   QElapsedTimer pumpTimer_;
   TMessageBox messageBox_;
   QPointer<QMessageBox> notice_;
@@ -165,7 +175,7 @@ class TFM : public QMainWindow {
   QTabWidget* pageControl_ = nullptr;
   TFrameJournal* frameJournal_ = nullptr;
   TFrameTrace* frameTrace_ = nullptr;
-  TSetupPages* pcSetups_ = nullptr;
+  TSetupPages* setupPages_ = nullptr;
   TSetupCompareBar* compareBar_ = nullptr;
   TAlarmPage* alarmPage_ = nullptr;
   TPiePage* piePage_ = nullptr;
@@ -175,11 +185,11 @@ class TFM : public QMainWindow {
   TDiagnosticModel* wrap_ = nullptr;
   QLabel* statusPanel_ = nullptr;
   QProgressBar* progress_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QToolButton* btJournalFull_ = nullptr;
-  QToolButton* btJournalFragment_ = nullptr;
-  QAction* btJournalFullAction_ = nullptr;
-  QAction* btJournalFragmentAction_ = nullptr;
+  QLabel* periodLabel_ = nullptr;
+  QToolButton* fullJournalButton_ = nullptr;
+  QToolButton* fragmentButton_ = nullptr;
+  QAction* fullJournalAction_ = nullptr;
+  QAction* fragmentAction_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   TOutputActions* output_ = nullptr;
   THelpWindow* help_ = nullptr;

@@ -38,16 +38,13 @@
 #include "pie_page.h"
 #include "print_preview.h"
 #include "progress_window.h"
+#include "qt_text.h"
 #include "session/file_log.h"
 #include "setup_pages.h"
 #include "setup_report.h"
 
 namespace kalmet::shell {
 namespace {
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 // Characters a file name cannot hold become "_".
 QString FileNamePart(QString text) {
@@ -92,7 +89,7 @@ std::vector<output::TLegendLine> LegendOf(QCustomPlot* plot) {
 
 }  // namespace
 
-TOutputActions::TOutputActions(TFM& window, TBox box)
+TOutputActions::TOutputActions(TMainWindow& window, TBox box)
     : QObject(&window), window_(window), box_(std::move(box)) {
   AskSaveName = [this](const QString& proposed) {
     return QFileDialog::getSaveFileName(&window_, QStringLiteral("в Excel"), proposed,

@@ -22,14 +22,14 @@ class TPrintPreview;
 
 namespace kalmet::shell {
 
-class TFM;
+class TMainWindow;
 
 class TOutputActions : public QObject {
   Q_OBJECT
 
  public:
   using TBox = std::function<void(const QString& text, const QString& caption)>;
-  TOutputActions(TFM& window, TBox box);
+  TOutputActions(TMainWindow& window, TBox box);
   ~TOutputActions() override;
 
   // "в Excel": the journal view or the setup grid; on a graph page its chart data.
@@ -101,7 +101,7 @@ class TOutputActions : public QObject {
     TOutputActions& actions_;
   };
 
-  TFM& window_;
+  TMainWindow& window_;
   TBox box_;
   int busy_ = 0;
   bool closeAfter_ = false;

@@ -7,15 +7,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "qt_text.h"
+
 namespace kalmet::shell {
 namespace {
 
 QColor Rgb(uint32_t rgb) {
   return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 constexpr double kLegendTop = 14;  // the legend's top, below the title

@@ -43,7 +43,7 @@ QString PicturePageNames() {
 
 }  // namespace
 
-void ReportBoxesOnStandardError(TFM& window) {
+void ReportBoxesOnStandardError(TMainWindow& window) {
   window.SetMessageBox([](const QString& text, const QString&) { BoxLine(text); });
 }
 
@@ -112,7 +112,7 @@ bool ParsePrintCommand(QStringList& args, TPrintCommand& command, QString* error
   return true;
 }
 
-void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& file) {
+void RunPrintCommand(TMainWindow& window, const TPrintCommand& command, const QString& file) {
   // Boxes go to standard error; a failed open is a box of the error kind.
   auto failed = std::make_shared<bool>(false);
   window.SetMessageBox([failed](const QString& text, const QString& caption) {
@@ -129,7 +129,7 @@ void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& f
     return;
   }
   window.SetCommandLineFile(file);
-  QObject::connect(&window, &TFM::CommandLineDone, &window, [&window, command, failed] {
+  QObject::connect(&window, &TMainWindow::CommandLineDone, &window, [&window, command, failed] {
     if (*failed) {
       QCoreApplication::exit(1);
       return;

@@ -9,7 +9,7 @@
 
 namespace kalmet::shell {
 
-class TFM;
+class TMainWindow;
 
 struct TPrintCommand {
   bool requested = false;
@@ -24,10 +24,10 @@ bool ParsePrintCommand(QStringList& args, TPrintCommand& command, QString* error
 
 // Before the window starts: its boxes (a start-up failure) go to standard error as one
 // line each, instead of waiting for a click no one makes.
-void ReportBoxesOnStandardError(TFM& window);
+void ReportBoxesOnStandardError(TMainWindow& window);
 
 // Runs the command on a started window: opens the file, prints, quits the event loop
 // with the exit code (0 done, 1 failed).
-void RunPrintCommand(TFM& window, const TPrintCommand& command, const QString& file);
+void RunPrintCommand(TMainWindow& window, const TPrintCommand& command, const QString& file);
 
 }  // namespace kalmet::shell

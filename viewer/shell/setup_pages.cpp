@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "dictionaries/setup_collection.h"
+#include "qt_text.h"
 
 namespace kalmet::shell {
 namespace {
@@ -21,10 +22,6 @@ namespace {
 const QColor kChangedColour(255, 224, 138);
 const QColor kOnlyAColour(246, 190, 190);
 const QColor kOnlyBColour(190, 230, 180);
-
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
 
 }  // namespace
 
@@ -166,8 +163,7 @@ TSetupPages::TSetupPages(QWidget* parent) : QTabWidget(parent) {
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Long values (times, texts) get the room the window has beyond the 98 pixels.
     grid->horizontalHeader()->setStretchLastSection(true);
-    grid->setObjectName(slot == 0 ? QStringLiteral("grSetupProtect")
-                                  : QStringLiteral("StringGrid%1").arg(slot));
+    grid->setObjectName(QStringLiteral("SetupGrid%1").arg(slot));
     models_[static_cast<size_t>(slot)] = model;
     grids_[static_cast<size_t>(slot)] = grid;
     addTab(grid, QString::number(slot));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dict_fixture.h"
 #include "model/event_data.h"
 #include "session/tests/log_recorder.h"
@@ -88,6 +90,16 @@ TEST(TKsuVocEventTest, GroupsFromRangesAndReferences) {
   EXPECT_FALSE(g.SeekInGroup(99, 1));
   EXPECT_TRUE(g.InGroup3(16));
   EXPECT_TRUE(g.InGroup5(18));
+  // The membership table answers as the groups' own code lists do, for every code of the
+  // 16-bit space and past it (codes of one high byte share a page; groups from 32 on and
+  // codes from 65536 on are searched).
+  for (int32_t group = -1; group <= 33; ++group) {
+    const TKsuGroup* own = g.Group(group);
+    for (uint32_t code = 0; code < 0x10100; ++code) {
+      const bool member = own && std::binary_search(own->Codes.begin(), own->Codes.end(), code);
+      ASSERT_EQ(g.SeekInGroup(group, code), member) << group << " " << code;
+    }
+  }
 
   const std::vector<std::string> expected = {
       "[TKsuVocFormat.Create] Формат f_list уже есть в словаре.",

@@ -182,5 +182,39 @@ TEST(GraphWindow, CommonChartAxisWidensByATenth) {
   EXPECT_FALSE(CommonChartAxis(inf));
 }
 
+// The measurement chart reads its shown series within the window only; a hidden series and
+// values outside the window do not stretch it.
+TEST(GraphWindow, MeasurementAxisCoversTheShownSeriesInTheWindow) {
+  const auto volts = Line({380, 370, 390, 1000});  // X 0..3
+  const auto hidden = Line({-500, -500, -500, -500});
+  const TFitSeries s[] = {{volts, true}, {hidden, false}};
+  const auto r = MeasurementAxis(s, TXRange{0, 2});
+  ASSERT_TRUE(r);
+  EXPECT_NEAR(r->Max, 429, 1e-9);
+  EXPECT_NEAR(r->Min, 370 - 42.9, 1e-9);
+  // No window: every point counts.
+  EXPECT_NEAR(MeasurementAxis(s, std::nullopt)->Max, 1100, 1e-9);
+  // Nothing shown, or nothing in the window: no axis.
+  const TFitSeries none[] = {{volts, false}};
+  EXPECT_FALSE(MeasurementAxis(none, std::nullopt));
+  EXPECT_FALSE(MeasurementAxis(s, TXRange{10, 20}));
+}
+
+TEST(GraphWindow, StartValueAxisWidensEachBoundByAPercentOfItself) {
+  const auto amps = Line({100, 200, 300, 4000});
+  const TFitSeries s[] = {{amps, true}};
+  EXPECT_EQ(StartValueAxis(s, TXRange{0, 2}), (TAxisFit{false, 95, 315}));
+  // Bounds that leave no height (one negative level: -19 over -21) go automatic, as does
+  // an all-zero chart.
+  const auto level = Line({-20, -20});
+  const TFitSeries flat[] = {{level, true}};
+  EXPECT_EQ(StartValueAxis(flat, std::nullopt), TAxisFit{});
+  const auto zeros = Line({0, 0});
+  const TFitSeries zero[] = {{zeros, true}};
+  EXPECT_EQ(StartValueAxis(zero, std::nullopt), TAxisFit{});
+  // No value in the window: the axis stays as it is.
+  EXPECT_FALSE(StartValueAxis(s, TXRange{10, 20}));
+}
+
 }  // namespace
 }  // namespace kalmet::graphs

@@ -17,9 +17,6 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr int kMarkHitPixels = 7;
 constexpr int kMinZoomPixels = 4;
 
-// Stop value to mark colour (0xRRGGBB): other, stop, start, power off, power on.
-constexpr uint32_t kMarkColours[5] = {0x0000FF, 0xFF0000, 0x00FF00, 0x804000, 0x008080};
-
 // One notch of an ordinary mouse wheel.
 constexpr double kNotch = 120.0;
 // Per notch: the window narrows to this share zooming in; a pan moves it by this share.
@@ -214,6 +211,8 @@ void TChartView::SetChart(TChart chart, const std::vector<TMark>& marks,
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return marks[a].X < marks[b].X; });
     std::array<QVector<QCPGraphData>, 5> data;
+    // Each stop value's graph is drawn in the colour the model gives its marks.
+    std::array<uint32_t, 5> colours{};
     for (int i : order) {
       const TMark& m = marks[i];
       if (m.Stop < 0 || m.Stop > 4) continue;
@@ -221,13 +220,14 @@ void TChartView::SetChart(TChart chart, const std::vector<TMark>& marks,
       const double y = i < static_cast<int>(chart_.MarkY.size()) && !std::isnan(chart_.MarkY[i])
                            ? chart_.MarkY[i]
                            : defaultY;
+      if (data[m.Stop].isEmpty()) colours[m.Stop] = m.Color;
       data[m.Stop] << QCPGraphData(ToKey(m.X), y);
       markIndexes_[m.Stop].push_back(i);
     }
     for (int stop = 0; stop < 5; ++stop) {
       QCPGraph* g = addGraph();
       g->setLineStyle(QCPGraph::lsNone);
-      const QColor c = SeriesColour(kMarkColours[stop]);
+      const QColor c = SeriesColour(colours[stop]);
       g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangle, c.darker(130), c, 8));
       g->setSelectable(QCP::stNone);
       g->setAdaptiveSampling(false);

@@ -1,6 +1,7 @@
-// One chart of a graph page: a thin view that copies a chart of the page model whole into
-// its graphs (data lines with NaN gaps, the start/stop and power bars, the event marks by
-// colour; "Нет данных" across a chart without any value) and reports the user's gestures: a
+// One chart of a graph page: a thin view that takes a chart of the page model over (its
+// series moved in and kept for the read-outs and the fitting) and draws it (data lines with
+// NaN gaps, the start/stop and power bars, the event marks in their colours; "Нет данных"
+// across a chart without any value), and reports the user's gestures: a
 // rectangle dragged to the right zooms, one dragged to the left (or a double click) undoes
 // the zoom, the right button or Shift with the wheel pans, the wheel zooms the time axis
 // about the mouse, Ctrl with the wheel (or the wheel over the value axis) zooms the value
@@ -36,7 +37,8 @@ class TChartView : public QCustomPlot {
   TChartView(TXKind kind, QWidget* parent = nullptr);
   ~TChartView() override;
 
-  // Copies the chart's data and bar series and the page's marks. Replots nothing.
+  // Takes the chart over (its series moved in) and draws its data and bar series and the
+  // page's marks. Replots nothing.
   void SetChart(TChart chart, const std::vector<TMark>& marks, const std::vector<TBar>& bars);
   // The moments the time axis' ticks are labelled with (time and number axes).
   void SetTimeAxis(std::shared_ptr<const TTimeAxis> axis);

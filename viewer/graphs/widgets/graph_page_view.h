@@ -4,8 +4,9 @@
 // tracker, zoom) and its scroll bar; and every page operation: paging, period, scroll bar
 // both ways, zoom by a rectangle, by the wheel and by keys, undo, panning, vertical fitting
 // (again after every move in time unless the user fixed the value axes), layout, and the
-// tracker that reads every chart's values under the mouse. The page copies a filled page
-// model once; paging and zoom only move axes.
+// tracker that reads every chart's values under the mouse. The page takes a filled page
+// model over (moved in, never copied): each chart's series move into its chart view and the
+// page keeps the rest; paging and zoom only move axes.
 #pragma once
 
 #include <QWidget>
@@ -16,6 +17,7 @@
 
 #include "graphs/graph_window.h"
 #include "graphs/page_model.h"
+#include "graphs/page_table.h"
 
 class QCheckBox;
 class QLabel;
@@ -37,8 +39,9 @@ class TGraphPageView : public QWidget {
   explicit TGraphPageView(TGraphPage page, QWidget* parent = nullptr);
 
   TGraphPage Page() const { return page_; }
-  // Shows a filled page: its charts, series, bars and marks, copied whole. The time axes are
-  // automatic, the scroll bar is off and the value axes are fitted to the window.
+  // Shows a filled page: its charts, series, bars and marks, taken over whole (pass the
+  // model by std::move: a large page is not copied). The time axes are automatic, the
+  // scroll bar is off and the value axes are fitted to the window.
   void SetModel(TPageModel model);
   // Empties every chart (they stay with their axes).
   void Clear();
@@ -155,6 +158,9 @@ class TGraphPageView : public QWidget {
 
  private:
   void BuildCharts(TPageModel& model);
+  // The period menu, the fitting, tracker and zoom buttons, the bar and mark toggles.
+  void BuildFixedToolBar();
+  // The chart check boxes and series toggles of the charts shown now.
   void BuildToolBar();
   void ConnectChart(TChartView* chart);
   TWindowFrame Frame() const;
@@ -166,12 +172,20 @@ class TGraphPageView : public QWidget {
   void MouseLeft();
   // The caption of a chart: its value axis' title, or the page table's.
   QString ChartCaption(TChartView* chart) const;
+  // A chart's caption (check box and value axis) in the page table; its name when the
+  // table has none.
+  QString TableCaption(const std::string& chart) const;
+  // The unit of a chart's read-out in the page table; null when it has none.
+  const char* ChartUnit(const std::string& chart) const;
   void LogFailure(const char* tag) const;
   void StartScrollBar();
   void RescaleCommon();
   void StartValueAxes();
   // The window of the time axis in model X; none while it is automatic (the whole data).
   std::optional<TXRange> ModelWindow() const;
+  // A page step: the window moved, the scroll bar placed, the values refitted. The start
+  // page steps back and forth over the points of a series.
+  void Step(TPageStep step);
   // A new time window from a zoom or pan: set, the scroll bar placed, the values refitted.
   void MoveInTime(TXRange keys);
   // The value axes fitted after a move in time, when the fitting follows it.
@@ -182,6 +196,7 @@ class TGraphPageView : public QWidget {
   void RetrackMouse();
 
   TGraphPage page_;
+  const TPageInfo& info_;  // the page's facts in the page table
   TPageModel model_;
   bool hasData_ = false;
   std::optional<double> cursor_;

@@ -44,14 +44,14 @@ const QString kSample = QStringLiteral(KALMET_SOURCE_DIR "/samples/ksu-v1-pump.x
 
 struct Window {
   ProgramFolder folder;
-  std::unique_ptr<TFM> w;
+  std::unique_ptr<TMainWindow> w;
   QStringList boxes;
   QStringList asked;
   QList<QUrl> opened;
   QString answer;
 
   Window() {
-    w = std::make_unique<TFM>();
+    w = std::make_unique<TMainWindow>();
     w->SetMessageBox([this](const QString& text, const QString&) { boxes << text; });
     w->Output()->AskSaveName = [this](const QString& proposed) {
       asked << proposed;

@@ -48,7 +48,7 @@ class PiePageTest : public QObject {
 
 void PiePageTest::FilledAfterAnOpenInTheChosenKind() {
   ProgramFolder folder;
-  TFM w;
+  TMainWindow w;
   QStringList boxes;
   w.SetMessageBox([&boxes](const QString& text, const QString&) { boxes << text; });
   QVERIFY(w.Start(folder.QPath()));

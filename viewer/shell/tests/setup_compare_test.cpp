@@ -75,7 +75,7 @@ std::vector<ShownRow> ShownRows(const TSetupPages& pages) {
 
 struct Window {
   ProgramFolder folder;
-  std::unique_ptr<TFM> w = std::make_unique<TFM>();
+  std::unique_ptr<TMainWindow> w = std::make_unique<TMainWindow>();
   QStringList boxes;
 
   Window() {

@@ -1,5 +1,5 @@
 // The window soak: one window process opens every session file of a folder in turn, the
-// way the user's open does (TFM::OpenSession, as the open dialog, a drop or the recent
+// way the user's open does (TMainWindow::OpenSession, as the open dialog, a drop or the recent
 // files call it), and after each open shows every page the session offers, with every tab
 // of the pages that hold tabs (the setup pages), painting each. Message boxes are counted
 // instead of shown. Prints the resident memory before the first open and after the opens
@@ -60,7 +60,7 @@ void VisitInnerTabs(QWidget* page) {
 }
 
 // Every page the session offers, shown and painted, then the journal again.
-void VisitPages(kalmet::shell::TFM& window) {
+void VisitPages(kalmet::shell::TMainWindow& window) {
   QTabWidget* pages = window.PageControl();
   for (int i = 0; i < pages->count(); ++i) {
     if (!pages->isTabVisible(i) || !pages->isTabEnabled(i)) continue;
@@ -72,13 +72,13 @@ void VisitPages(kalmet::shell::TFM& window) {
 }
 
 // The Qt objects of the window, once the deletions it asked for are done.
-qsizetype Objects(const kalmet::shell::TFM& window) {
+qsizetype Objects(const kalmet::shell::TMainWindow& window) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return window.findChildren<QObject*>().size();
 }
 
 // Opens file and visits its pages; the window's objects then.
-qsizetype FirstAgain(kalmet::shell::TFM& window, const QString& file) {
+qsizetype FirstAgain(kalmet::shell::TMainWindow& window, const QString& file) {
   window.OpenSession(file);
   VisitPages(window);
   return Objects(window);
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   ProgramFolder program;
   int boxes = 0;
   {
-    kalmet::shell::TFM window;
+    kalmet::shell::TMainWindow window;
     window.SetMessageBox([&](const QString&, const QString&) { ++boxes; });
     if (!window.Start(program.QPath())) return 1;
     window.resize(1024, 700);

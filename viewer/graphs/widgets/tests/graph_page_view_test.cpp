@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <optional>
 
 #include "chart_view.h"
 
@@ -58,10 +59,13 @@ TPageModel FivePage() {
     m.Charts.push_back(chart);
   }
   const int stops[3] = {0, 2, 1};
+  // Not the usual colours of these stop values: the chart draws what the model says.
+  const uint32_t colours[3] = {0x123456, 0x00FF00, 0xAB0000};
   for (int i = 0; i < 3; ++i) {
     TMark mark;
     mark.X = kDay + (50 + 60 * i) * kStep;
     mark.Stop = stops[i];
+    mark.Color = colours[i];
     mark.Name = "Событие " + std::to_string(i);
     mark.Label = "Время:  x\nСобытие:  " + mark.Name + ".";
     mark.JournalIndex = 10 + i;
@@ -74,6 +78,17 @@ TPageModel FivePage() {
 
 double Key(double x) {
   return (x - 25569.0) * 86400.0;
+}
+
+// The fill colour of the mark drawn at key on a chart; none when no mark is there.
+std::optional<QColor> MarkColourAt(const TChartView& chart, double key) {
+  for (int i = 0; i < chart.graphCount(); ++i) {
+    const QCPGraph* g = chart.graph(i);
+    if (g->scatterStyle().shape() != QCPScatterStyle::ssTriangle) continue;
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+      if (it->key == key) return g->scatterStyle().brush().color();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -216,6 +231,11 @@ class GraphPageViewTest : public QObject {
     QCOMPARE(view.MarkPointIndex(1), 0);
     view.SetMarkKinds({true, false, true});
     QCOMPARE(p->MarkAt(markAt), -1);
+    // Each mark in its model colour (lime drawn darker, as every series is).
+    const auto& marks = view.Model().Marks;
+    QCOMPARE(MarkColourAt(*p, Key(marks[0].X)), std::optional(QColor(0x12, 0x34, 0x56)));
+    QCOMPARE(MarkColourAt(*p, Key(marks[1].X)), std::optional(SeriesColour(0x00FF00)));
+    QCOMPARE(MarkColourAt(*p, Key(marks[2].X)), std::optional(QColor(0xAB, 0, 0)));
   }
 
   void AnEmptyPageKeepsItsAxesAndIgnoresOperations() {

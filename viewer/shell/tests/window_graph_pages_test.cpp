@@ -3,8 +3,6 @@
 // says, paging and periods through the window's actions, zoom and its undo, the wheel and
 // Ctrl+Up/Down, fitting and the refit after moves in time, the tracker's values beside
 // `kalmet-cli graphs`, a mark's read-outs and box, and the start-record stepping.
-#include "graphs/graph_pages.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +28,7 @@
 #include "graph_page_controller.h"
 #include "graph_page_view.h"
 #include "graphs/chart_readout.h"
+#include "graphs/graph_pages.h"
 #include "graphs/graph_window.h"
 #include "graphs/time_axis.h"
 #include "journal/journal_rows.h"
@@ -71,7 +70,7 @@ struct Window {
   void Run(const char* action) { fm.Action(action)->trigger(); }
 
   ProgramFolder folder;
-  TFM fm;
+  TMainWindow fm;
   bool started = false;
   QStringList boxes;
 };
@@ -744,4 +743,4 @@ class GraphPagesTest : public QObject {
 };
 
 QTEST_MAIN(GraphPagesTest)
-#include "graph_pages_test.moc"
+#include "window_graph_pages_test.moc"
