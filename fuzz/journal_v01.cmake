@@ -1,7 +1,7 @@
 # The journal decoders of protocol versions 0 and 1 and the trace journal through their
 # parsers, with the shipped dictionaries from the program folder.
 kalmet_add_fuzzer(journal_v01_fuzz
-  SOURCES ${CMAKE_SOURCE_DIR}/viewer/journal/fuzz/journal_v01_fuzz.cpp
+  SOURCES ${CMAKE_SOURCE_DIR}/viewer/parsers/fuzz/journal_v01_fuzz.cpp
   LIBS kalmet_engine)
 foreach(target journal_v01_fuzz journal_v01_fuzz_replay)
   if(TARGET ${target})

@@ -4,10 +4,11 @@
 #include "graphs/graph_store.h"
 #include "graphs/start_graphs.h"
 #include "journal/journal_rows.h"
-#include "journal/parser_ver0.h"
-#include "journal/parser_ver1.h"
 #include "journal/parser_ver2.h"
 #include "journal/trelbo_binding.h"
+#include "parsers/parser_choice.h"
+#include "parsers/parser_ver0.h"
+#include "parsers/parser_ver1.h"
 #include "session/date_time.h"
 #include "session/session_file.h"
 
@@ -29,13 +30,6 @@ bool TEngine::Start(const std::string& programFolder) {
   parser0_ = std::make_unique<TParserVer0>(dicts);
   parser1_ = std::make_unique<TParserVer1>(dicts);
   parser2_ = std::make_unique<TParserVer2>(dicts, *trelbo_);
-  ctx.Hooks.ParserVer0 = [this](SessionContext& c) { parser0_->Parsing(c); };
-  ctx.Hooks.ParserVer1 = [this](SessionContext& c) { parser1_->Parsing(c); };
-  ctx.Hooks.ParserVer2 = [this](SessionContext& c) {
-    // The unpacked records serve only the diagnostic pages, shown with Debug = 1.
-    parser2_->KeepUnpacked(c.iDebug == 1);
-    parser2_->Parsing(c);
-  };
   return ok;
 }
 
@@ -51,7 +45,13 @@ bool TEngine::Open(const std::string& fileName, const TOpenViews& views, int* sl
     }
     if (view) view();
   };
-  if (!ReadSessionFile(ctx, fileName, slices)) return false;
+  // Read, parse, merge; then the views show the pages.
+  const TDictionaries& d = dicts;
+  const auto known = [&d](int32_t id) { return d.KnownVariable(id); };
+  if (!ReadSessionFile(ctx, fileName, slices, known)) return false;
+  // The unpacked records serve only the diagnostic pages, shown with Debug = 1.
+  if (parser2_) parser2_->KeepUnpacked(ctx.iDebug == 1);
+  ParseSession(ctx, dicts, {parser0_.get(), parser1_.get(), parser2_.get()});
   BuildJournal(ctx);
   step("Формирование журнала", views.Journal);
   step("Формирование диаграмм", views.Pie);

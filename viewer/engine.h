@@ -1,5 +1,6 @@
 // The engine as the window and the command line use it: the session state, the
-// dictionaries, the journal library binding and the protocol parsers, wired together.
+// dictionaries, the journal library binding and the protocol parsers, and the open that
+// runs them in turn.
 #pragma once
 
 #include <functional>
@@ -42,11 +43,13 @@ class TEngine {
   bool Start(const std::string& programFolder);
 
   // Opens a session, in order, with the views' parts in between: the reader by extension
-  // (which runs the parsers); when it succeeded, the lists sorted and the merged journal,
-  // the journal and trace, the pie, the graph pages, the start graphs and
-  // sStartGraphTime, the setup grids; then the status text is cleared. Raises TSessionError and
-  // TFatalError as the readers do; the window and the command line both open through here, so that
-  // no step is skipped by either. slices (optional): measurement slices read from a ".Z5K".
+  // fills the value table; when it succeeded, the setup dictionary of the controller's
+  // version and the protocol parsers decode it, the lists are sorted and merged into the
+  // journal; then the journal and trace, the pie, the graph pages, the start graphs and
+  // sStartGraphTime, the setup grids; then the status text is cleared. Raises
+  // TSessionError and TFatalError as the readers do;
+  // the window and the command line both open through here, so that no step is skipped
+  // by either. slices (optional): measurement slices read from a ".Z5K".
   bool Open(const std::string& fileName, const TOpenViews& views = {}, int* slices = nullptr);
   // A session is open: the last Open succeeded (false before any and after a failed one).
   bool SessionOpen() const { return open_; }

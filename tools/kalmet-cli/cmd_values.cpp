@@ -21,8 +21,7 @@ std::string HexBytes(std::span<const uint8_t> data) {
 
 int Run(SessionContext& ctx, const CommandArgs& args) {
   if (args.positional.size() != 1) return kExitUsage;
-  // No parser runs: the table as the reader left it.
-  ctx.Hooks = {};
+  // The table as the reader left it (the reader runs no parser).
   const OpenResult r = ReadSession(ctx, args.positional[0]);
   if (!r.ok) return PrintFailure(r);
   std::string out;

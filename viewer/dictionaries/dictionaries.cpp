@@ -44,14 +44,12 @@ bool LoadDictionaries(SessionContext& ctx, TDictionaries& dicts) {
   return ok;
 }
 
+bool TDictionaries::KnownVariable(int32_t id) const {
+  return Dictionary && Dictionary->GetDict(id) != nullptr;
+}
+
 void AttachDictionaries(SessionContext& ctx, TDictionaries& dicts) {
   TDictionaries* d = &dicts;
-  ctx.Hooks.SelectSetupVersion = [d](SessionContext& c) {
-    if (d->Setups) d->Setups->SetVersion(c.iVersionMajor, c.iVersionMinor);
-  };
-  ctx.Hooks.KnownVariable = [d](int32_t id) {
-    return d->Dictionary && d->Dictionary->GetDict(id) != nullptr;
-  };
   ctx.Journal.ResetDescriptionCounters = [d] {
     if (d->VocEvent) d->VocEvent->ResetCounters();
     if (d->KsuVocEvent) d->KsuVocEvent->ResetCounters();

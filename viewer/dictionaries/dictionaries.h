@@ -1,6 +1,7 @@
 // All dictionaries of the program, loaded at start-up from "<program folder>/Dictionary/".
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "dictionaries/dictionary.h"
@@ -24,6 +25,10 @@ struct TDictionaries {
   std::unique_ptr<TVocEvent> VocEvent;
   std::unique_ptr<TVocCustomGraphs> CustomGraphs;
   std::unique_ptr<TSetupCollection> Setups;
+
+  // Whether the variable dictionary describes the variable number (what the binary readers
+  // ask of bytes that may be no session).
+  bool KnownVariable(int32_t id) const;
 };
 
 // The files, relative to the dictionary folder.
@@ -40,10 +45,8 @@ inline constexpr const char* kCustomGraphFile = "Dictionary/CustomGraph.xml";
 // one report naming it, and nothing is loaded.
 bool LoadDictionaries(SessionContext& ctx, TDictionaries& dicts);
 
-// Connects the session to the dictionaries: the setup version choice of the readers, their
-// test of known variables and the reset of the event descriptions' counters when the
-// journal is cleared. dicts must
-// outlive ctx's use of these hooks.
+// Connects the session's journal to the dictionaries: the event descriptions' counters are
+// reset when the journal is cleared. dicts must outlive ctx's use of it.
 void AttachDictionaries(SessionContext& ctx, TDictionaries& dicts);
 
 }  // namespace kalmet

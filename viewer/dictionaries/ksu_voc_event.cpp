@@ -5,7 +5,7 @@
 
 #include "dictionaries/dictionary_file.h"
 #include "dictionaries/format_mask.h"
-#include "journal/event_data.h"
+#include "model/event_data.h"
 #include "session/file_log.h"
 
 namespace kalmet {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/keyed_list.h"
 #include "session/host.h"
-#include "session/keyed_list.h"
 
 namespace kalmet {
 

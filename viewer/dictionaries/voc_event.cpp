@@ -8,18 +8,6 @@
 
 namespace kalmet {
 
-std::string ExNumberKey(uint32_t number) {
-  char digits[16];
-  int n = 0;
-  do {
-    digits[n++] = char('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  std::string key(n < 5 ? size_t(5 - n) : 0, '0');
-  while (n > 0) key += digits[--n];
-  return key;
-}
-
 std::string TExEvent::Key() const {
   return ExNumberKey(static_cast<uint32_t>(Num));
 }

@@ -12,6 +12,7 @@
 
 #include "dictionaries/dictionary_file.h"
 #include "dictionaries/keyed_index.h"
+#include "model/event_data.h"
 #include "session/host.h"
 
 namespace kalmet {
@@ -36,9 +37,6 @@ struct TExEvent {
   // The list key, "%5.5u" of the number.
   std::string Key() const;
 };
-
-// "%5.5u" of a number, the key of extended values.
-std::string ExNumberKey(uint32_t number);
 
 // One event description.
 struct TEvent {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphs/page_model.h"
-#include "journal/event_key.h"
+#include "model/event_key.h"
 
 namespace kalmet {
 class SessionContext;

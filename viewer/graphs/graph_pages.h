@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphs/page_model.h"
-#include "journal/event_key.h"
+#include "model/event_key.h"
 
 namespace kalmet {
 class SessionContext;

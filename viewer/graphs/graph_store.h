@@ -11,7 +11,7 @@
 
 #include "graphs/graph_hour.h"
 #include "graphs/start_graphs.h"
-#include "journal/event_data.h"
+#include "model/event_data.h"
 
 namespace kalmet {
 class SessionContext;

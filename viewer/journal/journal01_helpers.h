@@ -15,9 +15,9 @@
 #include <unordered_map>
 
 #include "common/little_endian.h"
-#include "journal/event_data.h"
-#include "journal/event_store.h"
-#include "journal/journal_collection.h"
+#include "model/event_data.h"
+#include "model/event_store.h"
+#include "model/journal_collection.h"
 #include "session/date_time.h"
 
 namespace kalmet {

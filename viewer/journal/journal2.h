@@ -10,8 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "journal/event_data.h"
-#include "journal/event_store.h"
+#include "model/event_data.h"
+#include "model/event_store.h"
 
 namespace kalmet {
 

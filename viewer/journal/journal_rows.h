@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/event_data.h"
+#include "model/event_data.h"
 
 namespace kalmet {
 

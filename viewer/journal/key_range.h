@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "journal/event_key.h"
+#include "model/event_key.h"
 
 namespace kalmet {
 

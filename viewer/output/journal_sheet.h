@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "journal/event_data.h"
 #include "journal/journal_rows.h"
+#include "model/event_data.h"
 
 namespace kalmet {
 

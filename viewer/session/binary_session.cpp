@@ -8,23 +8,24 @@
 
 namespace kalmet {
 
-bool LoadZ4KSession(SessionContext& ctx, const std::string& fileName) {
+bool LoadZ4KSession(SessionContext& ctx, const std::string& fileName, const TKnownVariable& known) {
   bool result;
   {
     TFileStream file(fileName);
-    result = LoadStreamSession(ctx, file);
+    result = LoadStreamSession(ctx, file, known);
   }
   ctx.bZ5K = false;
   return result;
 }
 
-bool LoadZ5KSession(SessionContext& ctx, const std::string& fileName, int* slices) {
+bool LoadZ5KSession(SessionContext& ctx, const std::string& fileName, int* slices,
+                    const TKnownVariable& known) {
   bool result, whole;
   {
     TFileStream file(fileName);
     TMemoryStream body;
     whole = UnpackZ5K(file, body);
-    result = LoadStreamSession(ctx, body);
+    result = LoadStreamSession(ctx, body, known);
   }
   if (!whole) ctx.Load.ValuesCut = true;
   ctx.bZ5K = true;

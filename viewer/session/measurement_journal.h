@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "journal/event_data.h"
-#include "session/keyed_list.h"
+#include "model/event_data.h"
+#include "model/keyed_list.h"
 
 namespace kalmet {
 

@@ -27,7 +27,6 @@ void SessionContext::ClearJrn() {
     Journal.Clear();
     sStartGraphTime.clear();
     Graphs.reset();
-    if (Hooks.ResetStartGraphs) Hooks.ResetStartGraphs(*this);
   } catch (const std::exception& e) {
     WriteLog(std::string("[ClearJrn] Exception: ") + e.what());
   }

@@ -4,40 +4,22 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "journal/event_data.h"
-#include "journal/event_store.h"
-#include "journal/journal_collection.h"
+#include "model/event_data.h"
+#include "model/event_store.h"
+#include "model/journal_collection.h"
+#include "model/keyed_list.h"
 #include "session/host.h"
 #include "session/input_table.h"
-#include "session/keyed_list.h"
 #include "session/load_report.h"
 
 namespace kalmet {
 
-class SessionContext;
 namespace graphs {
 class TGraphStore;
 }
-
-// The steps of loading that other components provide. Each is optional; a missing one
-// is skipped.
-struct TSessionHooks {
-  // Selects the setup dictionary for iVersionMajor/iVersionMinor.
-  std::function<void(SessionContext&)> SelectSetupVersion;
-  // The protocol parsers.
-  std::function<void(SessionContext&)> ParserVer0;
-  std::function<void(SessionContext&)> ParserVer1;
-  std::function<void(SessionContext&)> ParserVer2;
-  // Resets the start graph state (part of clearing the journal).
-  std::function<void(SessionContext&)> ResetStartGraphs;
-  // Whether the variable dictionary describes a variable number (the readers' test of
-  // bytes that are no session).
-  std::function<bool(int32_t id)> KnownVariable;
-};
 
 class SessionContext {
  public:
@@ -90,7 +72,6 @@ class SessionContext {
   std::shared_ptr<graphs::TGraphStore> Graphs;
 
   THost Host;
-  TSessionHooks Hooks;
 
   // Sets sAppPath and sDictPath from the program folder.
   void SetProgramFolder(const std::string& folder);
@@ -109,8 +90,5 @@ class SessionContext {
   // The window title "Kalmet <time> Месторождение: ..., Куст: ..., Скважина: ...".
   std::string SessionTitle() const;
 };
-
-// Sets iProtocol and runs the parsers for the loaded table (variable 16370 decides).
-void ChooseAndRunParser(SessionContext& ctx);
 
 }  // namespace kalmet

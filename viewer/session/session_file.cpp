@@ -104,7 +104,8 @@ std::string SessionFileProblem(const std::string& fileName) {
   return cause.empty() ? cause : OpenFailureText(fileName, cause);
 }
 
-bool ReadSessionFile(SessionContext& ctx, const std::string& fileName, int* slices) {
+bool ReadSessionFile(SessionContext& ctx, const std::string& fileName, int* slices,
+                     const TKnownVariable& known) {
   ctx.Load = {};
   if (slices) *slices = 0;
   if (const std::string cause = SessionFileCause(fileName); !cause.empty()) Fail(fileName, cause);
@@ -118,10 +119,10 @@ bool ReadSessionFile(SessionContext& ctx, const std::string& fileName, int* slic
         ctx.bZ5K = false;
         break;
       case TSessionKind::kZ4K:
-        ok = LoadZ4KSession(ctx, fileName);
+        ok = LoadZ4KSession(ctx, fileName, known);
         break;
       case TSessionKind::kZ5K:
-        ok = LoadZ5KSession(ctx, fileName);
+        ok = LoadZ5KSession(ctx, fileName, nullptr, known);
         break;
       case TSessionKind::kUnknown:
         break;

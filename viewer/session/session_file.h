@@ -4,6 +4,7 @@
 #include <string>
 
 #include "session/session_context.h"
+#include "session/stream_session.h"
 
 namespace kalmet {
 
@@ -23,14 +24,16 @@ std::string SessionFileCause(const std::string& fileName);
 std::string SessionFileProblem(const std::string& fileName);
 
 // Reads the file with the reader of its kind and sets bZ5K; true when the session was
-// loaded. Every failure raises TSessionError with the text for the user's error box
-// (OpenFailureText: the file and the cause, in Russian), logged: SessionFileCause, a file
-// from which not one variable could be read or whose records are no session (not taken
-// for an empty session), a damaged container or Quorvo's failure. A file cut
-// short loads what it holds; ctx.Load.Warnings then tells the user (logged too).
-// TFatalError (a missing library; the program ends) passes through. slices (optional)
-// receives the number of measurement slices read.
-bool ReadSessionFile(SessionContext& ctx, const std::string& fileName, int* slices = nullptr);
+// loaded (the value table, the globals and the title; the parsers are the caller's next
+// step). known: the variables the dictionary describes, for the binary readers' test of
+// bytes that are no session. Every failure raises TSessionError with the text for the user's error
+// box (OpenFailureText: the file and the cause, in Russian), logged: SessionFileCause, a file from
+// which not one variable could be read or whose records are no session (not taken for an empty
+// session), a damaged container or Quorvo's failure. A file cut short loads what it holds;
+// ctx.Load.Warnings then tells the user (logged too). TFatalError (a missing library; the program
+// ends) passes through. slices (optional) receives the number of measurement slices read.
+bool ReadSessionFile(SessionContext& ctx, const std::string& fileName, int* slices = nullptr,
+                     const TKnownVariable& known = {});
 
 // "Не удалось открыть файл сеанса "<file>". <cause>."
 std::string OpenFailureText(const std::string& fileName, const std::string& cause);

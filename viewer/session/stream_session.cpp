@@ -13,14 +13,11 @@ namespace {
 constexpr size_t kPieceSize = 1024;
 constexpr uint32_t kPumpEvery = 8192;
 
-// The variables the reader itself takes the session's names, time and version from.
-constexpr int32_t kSessionVariables[] = {62, 63, 9401, 10315, 10316, 10317, 16370};
-
-bool KnownVariable(const SessionContext& ctx, int32_t id) {
+bool KnownVariable(const TKnownVariable& known, int32_t id) {
   for (int32_t v : kSessionVariables) {
     if (v == id) return true;
   }
-  return ctx.Hooks.KnownVariable && ctx.Hooks.KnownVariable(id);
+  return known && known(id);
 }
 
 // A stream has no header or check, so any bytes read as a few records: random bytes give
@@ -28,11 +25,11 @@ bool KnownVariable(const SessionContext& ctx, int32_t id) {
 // the controller's version (variables 10315 and 10316, also for version 0); one cut
 // before them holds only variables the program knows. Anything else is no session.
 // Empty when the table looks like a session, else why not.
-std::string ForeignStreamCause(const SessionContext& ctx, const TInputTable& table) {
+std::string ForeignStreamCause(const TKnownVariable& known, const TInputTable& table) {
   if (table.Find(10315) && table.Find(10316)) return {};
   for (int i = 0; i < table.Count(); ++i) {
     const int32_t id = table.Object(i)->Id;
-    if (!KnownVariable(ctx, id)) {
+    if (!KnownVariable(known, id)) {
       return Format(
           "Это не файл сеанса: в нём нет версии контроллера, а переменной %d нет "
           "в словаре",
@@ -96,7 +93,7 @@ std::string StreamSessionTitle(const SessionContext& ctx) {
          ",  Скважина: " + ctx.sWellName;
 }
 
-bool LoadStreamSession(SessionContext& ctx, TByteStream& stream) {
+bool LoadStreamSession(SessionContext& ctx, TByteStream& stream, const TKnownVariable& known) {
   ctx.ListEventsClear();
   ctx.ClearJrn();
   const bool whole = ReadValueStream(ctx, stream);
@@ -109,7 +106,7 @@ bool LoadStreamSession(SessionContext& ctx, TByteStream& stream) {
                            : "Это не файл сеанса: данные обрываются в первой же записи";
     return false;
   }
-  if (std::string cause = ForeignStreamCause(ctx, table); !cause.empty()) {
+  if (std::string cause = ForeignStreamCause(known, table); !cause.empty()) {
     ctx.Load.Cause = std::move(cause);
     return false;
   }
@@ -122,8 +119,6 @@ bool LoadStreamSession(SessionContext& ctx, TByteStream& stream) {
   ctx.iVersionMinor = table.GetValueWord(10316);
   ctx.sSoftwareVersion =
       Format("%d.%d.%d", ctx.iVersionMajor, ctx.iVersionMinor, table.GetValueWord(10317));
-  if (ctx.Hooks.SelectSetupVersion) ctx.Hooks.SelectSetupVersion(ctx);
-  ChooseAndRunParser(ctx);
   ctx.sTitle = StreamSessionTitle(ctx);
   ctx.Host.Title(ctx.sTitle);
   return true;

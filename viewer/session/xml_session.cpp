@@ -325,8 +325,6 @@ bool LoadParsedSession(SessionContext& ctx, TSessionXml& xml, bool cut, const st
   xml.doc.reset();
   xml.buffer.reset();
 
-  if (ctx.Hooks.SelectSetupVersion) ctx.Hooks.SelectSetupVersion(ctx);
-  ChooseAndRunParser(ctx);
   ctx.sTitle = ctx.SessionTitle();
   ctx.Host.Title(ctx.sTitle);
   return true;

@@ -11,7 +11,8 @@
 
 namespace kalmet {
 
-// Loads the whole session: table, globals, version, setup choice, parsers, title.
+// Loads the whole session: table, globals, version, title (the parsers are the caller's
+// next step).
 bool LoadXmlSession(SessionContext& ctx, const std::string& fileName);
 // The same on the file's bytes already in memory.
 bool LoadXmlSessionBytes(SessionContext& ctx, std::string_view bytes);

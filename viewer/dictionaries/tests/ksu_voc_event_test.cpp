@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "dict_fixture.h"
-#include "journal/event_data.h"
+#include "model/event_data.h"
 #include "session/tests/log_recorder.h"
 
 namespace kalmet {

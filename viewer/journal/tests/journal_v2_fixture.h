@@ -106,7 +106,8 @@ inline std::string Pieces(const Bytes& image, size_t pieceSize, int firstVariabl
 }
 
 // A session context with the shipped dictionaries, the program folder's journal library
-// and the version-2 parser on the reader's hook.
+// and the version-2 parser, which Load runs after the reader (alone: the routers of the
+// rest of the table are not run).
 class JournalV2Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,11 +117,13 @@ class JournalV2Test : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(trelbo.Load(ctx.sAppPath + TTrelbo::kFileName, error)) << error;
     parser = std::make_unique<TParserVer2>(dicts, trelbo);
-    ctx.Hooks.ParserVer2 = [this](SessionContext& c) { parser->Parsing(c); };
   }
 
   bool Load(const std::string& values) {
-    return LoadXmlSession(ctx, dir.Write("s.xml", V2Session(values)));
+    if (!LoadXmlSession(ctx, dir.Write("s.xml", V2Session(values)))) return false;
+    ctx.iProtocol = 2;  // V2Session's variable 16370
+    parser->Parsing(ctx);
+    return true;
   }
 
   static std::string KeyText(const std::string& key) { return key; }

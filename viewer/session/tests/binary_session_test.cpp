@@ -74,16 +74,7 @@ std::string XmlOf(const std::vector<Value>& values) {
 
 class BinarySessionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ctx.SetProgramFolder(KALMET_PROGRAM_DIR);
-    ctx.Hooks.SelectSetupVersion = [this](SessionContext& c) {
-      calls.push_back(Format("setup %d.%d", c.iVersionMajor, c.iVersionMinor));
-    };
-    ctx.Hooks.ParserVer0 = [this](SessionContext&) { calls.push_back("v0"); };
-    ctx.Hooks.ParserVer1 = [this](SessionContext& c) {
-      calls.push_back(Format("v1 %d values", c.slInputData.Count()));
-    };
-  }
+  void SetUp() override { ctx.SetProgramFolder(KALMET_PROGRAM_DIR); }
 
   // The table as text, in table order.
   std::vector<std::string> Table() const {
@@ -97,36 +88,31 @@ class BinarySessionTest : public ::testing::Test {
   }
 
   SessionContext ctx;
-  std::vector<std::string> calls;
   TempDir dir;
 };
 
 // The edge cases of the table reads ("empty data" is written as an element without content
 // in XML, which the XML reader does not accept), so the empty record is left out there.
-TEST_F(BinarySessionTest, AllThreeKindsGiveTheSameTableAndParserRun) {
+TEST_F(BinarySessionTest, AllThreeKindsGiveTheSameTableAndGlobals) {
   std::vector<Value> content = Content();
   content.erase(content.begin() + 8);
   const std::string stream = StreamOf(content);
 
   ASSERT_TRUE(LoadXmlSession(ctx, dir.Write("s.xml", XmlOf(content))));
   const auto xmlTable = Table();
-  const auto xmlCalls = calls;
   ASSERT_EQ(xmlTable.size(), content.size());
-  EXPECT_EQ(xmlCalls,
-            (std::vector<std::string>{"setup 2.5", Format("v1 %zu values", content.size())}));
 
   for (const char* kind : {"Z4K", "Z5K"}) {
     SCOPED_TRACE(kind);
-    calls.clear();
     const bool z5k = kind[2] == '5';
     const std::string file =
         dir.Write(std::string("s.") + kind, z5k ? Z5KContainer(stream) : stream);
     ctx.bZ5K = !z5k;
     ASSERT_TRUE(z5k ? LoadZ5KSession(ctx, file) : LoadZ4KSession(ctx, file));
     EXPECT_EQ(Table(), xmlTable);
-    EXPECT_EQ(calls, xmlCalls);
     EXPECT_EQ(ctx.bZ5K, z5k);
-    EXPECT_EQ(ctx.iProtocol, 1);
+    EXPECT_EQ(ctx.iVersionMajor, 2);
+    EXPECT_EQ(ctx.iVersionMinor, 5);
     EXPECT_EQ(ctx.sClusterName, "Куст 12");
     EXPECT_EQ(ctx.sWellName, "Скв 7");
     EXPECT_EQ(ctx.sSoftwareVersion, "2.5.1");
@@ -134,7 +120,7 @@ TEST_F(BinarySessionTest, AllThreeKindsGiveTheSameTableAndParserRun) {
   }
 }
 
-TEST_F(BinarySessionTest, Z5KAppendsTheMeasurementJournalAfterTheParsers) {
+TEST_F(BinarySessionTest, Z5KReadsTheMeasurementJournalApartFromTheGraphSamples) {
   std::string slices;
   for (uint32_t n : {5u, 6u, 7u}) {
     TMeasurementSlice s;
@@ -142,16 +128,12 @@ TEST_F(BinarySessionTest, Z5KAppendsTheMeasurementJournalAfterTheParsers) {
     s.Time = 1000000000u + n;
     AppendMeasurementSlice(slices, s);
   }
-  ctx.Hooks.ParserVer1 = [this](SessionContext& c) {
-    c.slGraph.Add("2012.07.09 08:05:59.000", std::make_unique<TEventData>());
-    calls.push_back("v1");
-  };
   int count = -1;
   const std::string file = dir.Write("m.z5k", Z5KContainer(StreamOf(Content()), slices));
   ASSERT_TRUE(LoadZ5KSession(ctx, file, &count));
   EXPECT_EQ(count, 3);
-  // The slices are kept apart from the controller's graph samples.
-  ASSERT_EQ(ctx.slGraph.Count(), 1);
+  // The slices are kept apart from the controller's graph samples (the parsers' list).
+  ASSERT_EQ(ctx.slGraph.Count(), 0);
   ASSERT_EQ(ctx.slMeasurement.Count(), 3);
   EXPECT_EQ(ctx.slMeasurement.Key(0), "$000000000000005");
   EXPECT_EQ(ctx.slMeasurement.Key(2), "$000000000000007");
@@ -160,7 +142,6 @@ TEST_F(BinarySessionTest, Z5KAppendsTheMeasurementJournalAfterTheParsers) {
   // A stream-only file after it: bZ5K back to false, the slices cleared by the reader.
   ASSERT_TRUE(LoadZ4KSession(ctx, dir.Write("s.Z4K", StreamOf(Content()))));
   EXPECT_FALSE(ctx.bZ5K);
-  EXPECT_EQ(ctx.slGraph.Count(), 1);
   EXPECT_EQ(ctx.slMeasurement.Count(), 0);
 }
 

@@ -174,13 +174,6 @@ class LoadStreamSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx.SetProgramFolder(KALMET_PROGRAM_DIR);
-    ctx.Hooks.SelectSetupVersion = [this](SessionContext& c) {
-      calls.push_back("setup " + std::to_string(c.iVersionMajor) + "." +
-                      std::to_string(c.iVersionMinor));
-    };
-    ctx.Hooks.ParserVer0 = [this](SessionContext&) { calls.push_back("v0"); };
-    ctx.Hooks.ParserVer1 = [this](SessionContext&) { calls.push_back("v1"); };
-    ctx.Hooks.ParserVer2 = [this](SessionContext&) { calls.push_back("v2"); };
     ctx.Host.SetTitle = [this](const std::string& t) { title = t; };
     ctx.Host.ReportToUser = [this](const std::string& text, const std::string& caption) {
       reports.push_back(caption + "|" + text);
@@ -192,11 +185,11 @@ class LoadStreamSessionTest : public ::testing::Test {
 
   bool Load(const std::string& bytes) {
     TMemoryStream stream(bytes);
-    return LoadStreamSession(ctx, stream);
+    return LoadStreamSession(ctx, stream, known);
   }
 
   SessionContext ctx;
-  std::vector<std::string> calls;
+  TKnownVariable known;  // the dictionary's test of variable numbers
   std::vector<std::string> reports;
   std::string title;
 };
@@ -216,8 +209,8 @@ TEST_F(LoadStreamSessionTest, SetsGlobalsFromWellKnownVariables) {
   EXPECT_EQ(ctx.iVersionMajor, 2);
   EXPECT_EQ(ctx.iVersionMinor, 13);
   EXPECT_EQ(ctx.sSoftwareVersion, "2.13.4");
-  EXPECT_EQ(ctx.iProtocol, 2);
-  EXPECT_EQ(calls, (std::vector<std::string>{"setup 2.13", "v2", "v1"}));
+  // The protocol is the parsers' choice, made after the read.
+  EXPECT_EQ(ctx.iProtocol, -1);
   EXPECT_EQ(ctx.slGraph.Count(), 0);
   EXPECT_EQ(ctx.sStartGraphTime, "");
   EXPECT_EQ(
@@ -228,7 +221,7 @@ TEST_F(LoadStreamSessionTest, SetsGlobalsFromWellKnownVariables) {
 }
 
 TEST_F(LoadStreamSessionTest, StreamWithoutRecordsIsNoSessionAndACutOneKeepsItsRecords) {
-  // Nothing read: no session (not an empty one titled 30.12.1899), no parser runs.
+  // Nothing read: no session (not an empty one titled 30.12.1899).
   struct Empty {
     const char* name;
     std::string bytes;
@@ -246,19 +239,17 @@ TEST_F(LoadStreamSessionTest, StreamWithoutRecordsIsNoSessionAndACutOneKeepsItsR
     EXPECT_FALSE(Load(e.bytes));
     EXPECT_EQ(ctx.Load.ValuesRead, 0);
     EXPECT_EQ(ctx.Load.Cause, e.cause);
-    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(title, "");
   }
 
-  // The records before the damaged one are used; protocol 1 for a version-3 controller.
+  // The records before the damaged one are used.
   LogRecorder log;
   const std::string bytes = Record(10315, Word(3)) + Record(16370, Word(7)) + Record(62, "tail");
   EXPECT_TRUE(Load(bytes.substr(0, bytes.size() - 2)));
   EXPECT_EQ(ctx.slInputData.Count(), 2);
   EXPECT_EQ(ctx.Load.ValuesRead, 2);
   EXPECT_TRUE(ctx.Load.ValuesCut);
-  EXPECT_EQ(ctx.iProtocol, 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"setup 3.0", "v1"}));
+  EXPECT_EQ(ctx.iVersionMajor, 3);
   EXPECT_TRUE(log.Contains(kReadError));
   // A whole stream after it is not cut.
   EXPECT_TRUE(Load(bytes));
@@ -272,7 +263,7 @@ TEST_F(LoadStreamSessionTest, StreamWithoutRecordsIsNoSessionAndACutOneKeepsItsR
 // program knows.
 TEST_F(LoadStreamSessionTest, RandomBytesAreNoSessionButACutReadOutIs) {
   // A dictionary of about two hundred variables, as the shipped one.
-  ctx.Hooks.KnownVariable = [](int32_t id) {
+  known = [](int32_t id) {
     return id == 62 || id == 63 || (id >= 1001 && id <= 1030) || (id >= 9900 && id <= 10100) ||
            (id >= 16300 && id <= 16431);
   };
@@ -301,7 +292,6 @@ TEST_F(LoadStreamSessionTest, RandomBytesAreNoSessionButACutReadOutIs) {
   int records = 0;
   for (size_t length = 1; length <= readOut.size(); ++length) {
     SCOPED_TRACE(length);
-    calls.clear();
     // Whole records before the cut.
     size_t at = 0;
     records = 0;
@@ -319,7 +309,6 @@ TEST_F(LoadStreamSessionTest, RandomBytesAreNoSessionButACutReadOutIs) {
     // Less than a record number after the last record ends the stream cleanly, as far as
     // the reader can tell.
     EXPECT_EQ(ctx.Load.ValuesCut, length - at >= 2);
-    EXPECT_EQ(calls.back(), "v0");
   }
   EXPECT_EQ(records, 10);
   // A version-0 session whose version reads 0.0 names it all the same.
@@ -353,7 +342,6 @@ TEST_F(LoadStreamSessionTest, MissingOrBrokenChronelEndsTheProgram) {
     SCOPED_TRACE(c.name);
     c.prepare();
     reports.clear();
-    calls.clear();
     LogRecorder log;
     EXPECT_THROW(Load(Record(1, "x")), TFatalError);
     EXPECT_TRUE(log.Contains(c.log));
@@ -361,7 +349,6 @@ TEST_F(LoadStreamSessionTest, MissingOrBrokenChronelEndsTheProgram) {
     EXPECT_EQ(reports[0].rfind(c.report, 0), 0u) << reports[0];
     EXPECT_NE(reports[0].find("\rПродолжение работы невозможно!"), std::string::npos);
     EXPECT_EQ(ctx.slInputData.Count(), 0);
-    EXPECT_TRUE(calls.empty());
   }
 }
 

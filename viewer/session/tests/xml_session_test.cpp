@@ -132,25 +132,16 @@ TEST(LoadXmlSession, FillsTableGlobalsAndTitle) {
   SessionContext ctx;
   std::string title;
   ctx.Host.SetTitle = [&](const std::string& t) { title = t; };
-  bool parser1 = false, parser2 = false, parser2_first = false, setups = false;
-  ctx.Hooks.SelectSetupVersion = [&](SessionContext& c) {
-    setups = c.iVersionMajor == 2 && c.iVersionMinor == 13;
-  };
-  ctx.Hooks.ParserVer2 = [&](SessionContext&) {
-    parser2 = true;
-    parser2_first = !parser1;
-  };
-  ctx.Hooks.ParserVer1 = [&](SessionContext&) { parser1 = true; };
-
   ASSERT_TRUE(LoadXmlSession(ctx, file));
   EXPECT_EQ(ctx.sClusterName, "Куст 12");
   EXPECT_EQ(ctx.sWellName, "Скв. 345");
   EXPECT_EQ(ctx.sSessionTime, "15.03.2010 12:30:00.");
   EXPECT_EQ(ctx.sReadoutTime, "15.03.2010 12:30:00");  // without the title's "."
   EXPECT_EQ(ctx.sSoftwareVersion, "2.13.4");
-  EXPECT_EQ(ctx.iProtocol, 2);
-  EXPECT_TRUE(setups);
-  EXPECT_TRUE(parser1 && parser2 && parser2_first);
+  EXPECT_EQ(ctx.iVersionMajor, 2);
+  EXPECT_EQ(ctx.iVersionMinor, 13);
+  // The protocol is the parsers' choice, made after the read.
+  EXPECT_EQ(ctx.iProtocol, -1);
   EXPECT_EQ(title,
             "Kalmet 15.03.2010 12:30:00. Месторождение: ,  Куст: Куст 12,  Скважина: Скв. 345");
 
@@ -164,33 +155,6 @@ TEST(LoadXmlSession, FillsTableGlobalsAndTitle) {
   EXPECT_EQ(first62->Quality, 7);
   EXPECT_DOUBLE_EQ(first62->Time, EncodeDate(2010, 3, 15) + EncodeTime(12, 30, 0, 0));
   EXPECT_EQ(ctx.slInputData.GetValueData(9401), (TData{0xA0, 0x01}));
-}
-
-TEST(LoadXmlSession, ProtocolChoice) {
-  struct Case {
-    const char* version;
-    const char* protocolValue;  // nullptr: variable absent
-    int protocol;
-    const char* parsers;
-  };
-  const Case cases[] = {
-      {"КСУ-1", "2 0", 0, "0"}, {"0.5.1", "2 0", 0, "0"},   {"2.1.0", "2 0", 2, "21"},
-      {"2.1.0", "1 0", 1, "1"}, {"2.1.0", nullptr, 1, "1"}, {"2.1.0", "7 0", 1, "1"},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    const std::string body = c.protocolValue ? Value(16370, c.protocolValue) : Value(5, "1");
-    const std::string file =
-        dir.Write("s.xml", Session(std::string("CSCSoftwareVersion=\"") + c.version + "\"", body));
-    SessionContext ctx;
-    std::string ran;
-    ctx.Hooks.ParserVer0 = [&](SessionContext&) { ran += "0"; };
-    ctx.Hooks.ParserVer1 = [&](SessionContext&) { ran += "1"; };
-    ctx.Hooks.ParserVer2 = [&](SessionContext&) { ran += "2"; };
-    ASSERT_TRUE(LoadXmlSession(ctx, file)) << c.version;
-    EXPECT_EQ(ctx.iProtocol, c.protocol) << c.version;
-    EXPECT_EQ(ran, c.parsers) << c.version;
-  }
 }
 
 TEST(LoadXmlSession, DeclarationRule) {

@@ -1,8 +1,8 @@
-#include "journal/parser_ver1.h"
+#include "parsers/parser_ver1.h"
 
 #include "graphs/graph_store.h"
 #include "journal/alarm_log.h"
-#include "journal/parser_routes.h"
+#include "parsers/parser_routes.h"
 #include "session/session_context.h"
 
 namespace kalmet {

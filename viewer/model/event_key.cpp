@@ -1,4 +1,4 @@
-#include "journal/event_key.h"
+#include "model/event_key.h"
 
 #include <cstdio>
 #include <ostream>

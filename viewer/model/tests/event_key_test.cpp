@@ -1,4 +1,4 @@
-#include "journal/event_key.h"
+#include "model/event_key.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "session/conversions.h"
 #include "session/date_time.h"
 #include "session/delphi_text.h"
 
 namespace kalmet {
 namespace {
+
+// The text of a record key as the decoders write it.
+std::string RecordKey(uint64_t number) {
+  return Format("$%15.15llX", static_cast<unsigned long long>(number));
+}
 
 // Keys of every kind, across the borders where text and number order could part: record
 // numbers 9/A/10 and around 2^32 (wrapped labels), times across a millisecond, a second,

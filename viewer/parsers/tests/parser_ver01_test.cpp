@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "journal/parser_routes.h"
-#include "journal/parser_ver0.h"
-#include "journal/parser_ver1.h"
-#include "journal_v01_fixture.h"
+#include "journal/tests/journal_v01_fixture.h"
+#include "parsers/parser_choice.h"
+#include "parsers/parser_routes.h"
+#include "parsers/parser_ver0.h"
+#include "parsers/parser_ver1.h"
 #include "session/delphi_text.h"
 #include "session/file_log.h"
 #include "session/xml_session.h"
@@ -64,14 +65,15 @@ TData Trace(size_t w, std::initializer_list<uint32_t> codes) {
 class ParserTest : public testing::JournalTest {
  protected:
   ParserTest() {
-    ctx.Hooks.ParserVer0 = [this](SessionContext& c) { parser0.Parsing(c); };
-    ctx.Hooks.ParserVer1 = [this](SessionContext& c) { parser1.Parsing(c); };
     ctx.Host.SetStatus = [this](const std::string& s) { statuses.push_back(s); };
   }
 
   bool Load(const std::string& version, const std::string& body) {
     statuses.clear();
-    return LoadXmlSessionBytes(ctx, Session(version, body));
+    if (!LoadXmlSessionBytes(ctx, Session(version, body))) return false;
+    // No version-2 parser here: a protocol-2 session gets the version-1 router alone.
+    ParseSession(ctx, dicts, {.Ver0 = &parser0, .Ver1 = &parser1});
+    return true;
   }
 
   // The setup rows that received a value, as "id=value".

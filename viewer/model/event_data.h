@@ -12,10 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/event_key.h"
-#include "session/keyed_list.h"
+#include "model/event_key.h"
+#include "model/keyed_list.h"
 
 namespace kalmet {
+
+// "%5.5u" of a number, the key of extended values.
+std::string ExNumberKey(uint32_t number);
 
 struct TExData {
   TExData() = default;

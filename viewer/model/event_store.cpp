@@ -1,4 +1,4 @@
-#include "journal/event_store.h"
+#include "model/event_store.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "journal/parser_ver0.h"
+#include "parsers/parser_ver0.h"
 
 #include "graphs/graph_store.h"
-#include "journal/parser_routes.h"
+#include "parsers/parser_routes.h"
 #include "session/session_context.h"
 
 namespace kalmet {

@@ -1,6 +1,4 @@
-#include "journal/parser_routes.h"
-
-#include <span>
+#include "parsers/parser_routes.h"
 
 #include "dictionaries/dictionaries.h"
 #include "graphs/graph_loaders.h"
@@ -81,6 +79,14 @@ TParserRoute FindRoute(std::span<const TParserRoute> routes, int32_t id) {
 }
 
 }  // namespace
+
+std::span<const TParserRoute> RoutesVer0() {
+  return kRoutesVer0;
+}
+
+std::span<const TParserRoute> RoutesVer1() {
+  return kRoutesVer1;
+}
 
 TParserRoute RouteVer0(int32_t id) {
   return FindRoute(kRoutesVer0, id);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "journal/event_data.h"
+#include "model/event_data.h"
 #include "session/big_block.h"
 
 namespace kalmet {

@@ -1,4 +1,4 @@
-#include "journal/journal_collection.h"
+#include "model/journal_collection.h"
 
 #include <algorithm>
 

@@ -1,10 +1,20 @@
-#include "journal/event_data.h"
+#include "model/event_data.h"
 
 #include <algorithm>
 
-#include "dictionaries/voc_event.h"
-
 namespace kalmet {
+
+std::string ExNumberKey(uint32_t number) {
+  char digits[16];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  std::string key(n < 5 ? size_t(5 - n) : 0, '0');
+  while (n > 0) key += digits[--n];
+  return key;
+}
 
 std::string TExData::DisplayText() const {
   std::string out;

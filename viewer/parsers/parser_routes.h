@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace kalmet {
@@ -38,6 +39,10 @@ struct TParserRoute {
   TLoader Loader = TLoader::Setups;
   int Kind = 0;
 };
+
+// The routing tables: one row per variable number the parser hands to a loader of its own.
+std::span<const TParserRoute> RoutesVer0();
+std::span<const TParserRoute> RoutesVer1();
 
 // The row for a variable number; numbers without a row go to the setup collection.
 TParserRoute RouteVer0(int32_t id);

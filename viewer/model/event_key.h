@@ -65,7 +65,7 @@ class TEventKey {
 
 std::ostream& operator<<(std::ostream& out, TEventKey key);
 
-// The order and equality of keyed lists (session/keyed_list.h).
+// The order and equality of keyed lists (model/keyed_list.h).
 inline bool KeyLess(TEventKey a, TEventKey b) {
   return a < b;
 }

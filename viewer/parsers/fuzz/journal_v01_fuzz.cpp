@@ -12,8 +12,8 @@
 
 #include "dictionaries/dictionaries.h"
 #include "graphs/graph_pages.h"
-#include "journal/parser_ver0.h"
-#include "journal/parser_ver1.h"
+#include "parsers/parser_ver0.h"
+#include "parsers/parser_ver1.h"
 #include "session/delphi_text.h"
 #include "session/session_context.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/event_data.h"
+#include "model/event_data.h"
 #include "session/big_block.h"
 
 namespace kalmet {
