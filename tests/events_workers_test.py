@@ -6,39 +6,19 @@ had sent before it died); every other file has the events of an undisturbed run,
 order; the run ends with exit code 1 and says on standard error that a worker died."""
 import json
 import os
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
-import time
+
+from worker_kills import INTERRUPTED, KILLS, run_killing_workers
 
 cli, gen = sys.argv[1], sys.argv[2]
 failures = []
-KILLS = [(signal.SIGKILL, "принудительное завершение (SIGKILL)"),
-         (signal.SIGSEGV, "нарушение доступа к памяти (SIGSEGV)")]
-INTERRUPTED = "Обработка файла прервана: "
 
 
 def expect(cond, what):
     if not cond:
         failures.append(what)
-
-
-def children(parent):
-    """The process ids whose parent is parent."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            stat = open(f"/proc/{entry}/stat").read()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        if int(fields[1]) == parent and fields[0] != "Z":
-            found.append(int(entry))
-    return sorted(found)
 
 
 def by_file(text):
@@ -72,39 +52,11 @@ with tempfile.TemporaryDirectory() as work:
         baseline[path] = [dict(r, file=path) for r in by_source[source]]
     expected_files = sorted(baseline)
 
-    # A sanitizer build would answer SIGSEGV itself; the test wants the signal's own end.
-    env = dict(os.environ)
-    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":handle_segv=0"
-    proc = subprocess.Popen([cli, "events", folder, "--format", "jsonl", "--jobs", "2"],
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-    streams = {}
-    readers = [threading.Thread(target=lambda n=n, s=s: streams.__setitem__(n, s.read()))
-               for n, s in (("stdout", proc.stdout), ("stderr", proc.stderr))]
-    for t in readers:
-        t.start()
-    sent = []
-    deadline = time.monotonic() + 120
-    for sig, name in KILLS:
-        while proc.poll() is None and time.monotonic() < deadline:
-            workers = children(proc.pid)
-            if not workers:
-                time.sleep(0.005)
-                continue
-            victim = workers[len(sent) % len(workers)]
-            try:
-                os.kill(victim, sig)
-            except ProcessLookupError:
-                continue
-            sent.append(name)
-            while victim in children(proc.pid) and time.monotonic() < deadline:
-                time.sleep(0.005)
-            break
-    proc.wait()
-    for t in readers:
-        t.join()
-    expect(len(sent) == len(KILLS), f"only {len(sent)} workers were killed before the run ended")
-    expect(proc.returncode == 1, f"killed workers: exit code {proc.returncode}, expected 1")
-    got = by_file(streams["stdout"].decode())
+    code, stdout, stderr, sent = run_killing_workers(
+        [cli, "events", folder, "--format", "jsonl", "--jobs", "2"], KILLS[:2])
+    expect(len(sent) == 2, f"only {len(sent)} workers were killed before the run ended")
+    expect(code == 1, f"killed workers: exit code {code}, expected 1")
+    got = by_file(stdout)
     expect(list(got) == expected_files, f"killed workers: {len(got)} files of {len(expected_files)}, or out of order")
     interrupted = 0
     for path, records in got.items():
@@ -116,7 +68,6 @@ with tempfile.TemporaryDirectory() as work:
         else:
             expect(records == baseline.get(path), f"{path}: differs from the undisturbed run")
     expect(interrupted <= len(sent), f"{interrupted} interrupted files for {len(sent)} kills")
-    stderr = streams["stderr"].decode()
     deaths = [line for line in stderr.splitlines() if "процесс чтения завершился аварийно" in line]
     expect(len(deaths) == len(sent), f"{len(deaths)} deaths told for {len(sent)} kills: {stderr}")
 

@@ -6,58 +6,19 @@ exactly one record, in file order, the others the same record as in an undisturb
 the run ends with exit code 1 and says on standard error that a worker died."""
 import json
 import os
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
-import time
+
+from worker_kills import INTERRUPTED, KILLS, run_killing_workers
 
 cli, gen = sys.argv[1], sys.argv[2]
 failures = []
-KILLS = [(signal.SIGKILL, "принудительное завершение (SIGKILL)"),
-         (signal.SIGSEGV, "нарушение доступа к памяти (SIGSEGV)"),
-         (signal.SIGTERM, "запрос завершения (SIGTERM)"),
-         (signal.SIGABRT, "аварийная остановка (SIGABRT)")]
-INTERRUPTED = "Обработка файла прервана: "
 
 
 def expect(cond, what):
     if not cond:
         failures.append(what)
-
-
-def children(parent):
-    """The process ids whose parent is parent."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            stat = open(f"/proc/{entry}/stat").read()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        if int(fields[1]) == parent and fields[0] != "Z":
-            found.append(int(entry))
-    return sorted(found)
-
-
-def summary(folder, env):
-    return subprocess.Popen([cli, "summary", folder, "--format", "jsonl", "--jobs", "3"],
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-
-
-def collect(proc):
-    out = {}
-
-    def read(name, stream):
-        out[name] = stream.read()
-    readers = [threading.Thread(target=read, args=(n, s))
-               for n, s in (("stdout", proc.stdout), ("stderr", proc.stderr))]
-    for t in readers:
-        t.start()
-    return out, readers
 
 
 with tempfile.TemporaryDirectory() as work:
@@ -86,37 +47,12 @@ with tempfile.TemporaryDirectory() as work:
         baseline[path] = dict(by_source[source], file=path)
     expected_files = sorted(baseline)
 
-    # A sanitizer build would answer SIGSEGV itself; the test wants the signal's own end.
-    env = dict(os.environ)
-    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":handle_segv=0"
-    proc = summary(folder, env)
-    streams, readers = collect(proc)
-    sent = []
-    # One kill after the other, each once the previous victim is gone: four workers die
-    # within a fraction of the run, however fast the build.
-    deadline = time.monotonic() + 120
-    for sig, name in KILLS:
-        while proc.poll() is None and time.monotonic() < deadline:
-            workers = children(proc.pid)
-            if not workers:
-                time.sleep(0.005)
-                continue
-            victim = workers[len(sent) % len(workers)]
-            try:
-                os.kill(victim, sig)
-            except ProcessLookupError:
-                continue
-            sent.append(name)
-            while victim in children(proc.pid) and time.monotonic() < deadline:
-                time.sleep(0.005)
-            break
-    proc.wait()
-    for t in readers:
-        t.join()
+    code, stdout, stderr, sent = run_killing_workers(
+        [cli, "summary", folder, "--format", "jsonl", "--jobs", "3"], KILLS)
     expect(len(sent) == len(KILLS),
            f"only {len(sent)} workers were killed before the run ended ({count} files)")
-    expect(proc.returncode == 1, f"killed workers: exit code {proc.returncode}, expected 1")
-    records = [json.loads(line) for line in streams["stdout"].decode().splitlines()]
+    expect(code == 1, f"killed workers: exit code {code}, expected 1")
+    records = [json.loads(line) for line in stdout.splitlines()]
     expect([r["file"] for r in records] == expected_files,
            f"killed workers: {len(records)} records for {count} files, or out of order")
     interrupted = [r for r in records if (r["error"] or "").startswith(INTERRUPTED)]
@@ -128,7 +64,6 @@ with tempfile.TemporaryDirectory() as work:
     for r in records:
         if r not in interrupted:
             expect(r == baseline.get(r["file"]), f"{r['file']}: differs from the undisturbed run")
-    stderr = streams["stderr"].decode()
     deaths = [line for line in stderr.splitlines() if "процесс чтения завершился аварийно" in line]
     expect(len(deaths) == len(sent), f"{len(deaths)} deaths told for {len(sent)} kills: {stderr}")
     for name in sent:
