@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/cp1251.h"
+#include "common/cp1251.h"
 #include "session/session_context.h"
 #include "session/xml_session.h"
 
