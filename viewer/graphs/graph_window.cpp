@@ -120,39 +120,48 @@ std::optional<TStartScroll> CalcStartScrollBar(std::span<const TPoint> points, T
   return TStartScroll{static_cast<int>(points.size() - v), static_cast<int>(vis->First)};
 }
 
-std::optional<TAxisFit> AlignToWindow(std::span<const TFitSeries> series,
-                                      std::optional<TXRange> window) {
-  double lo = kNaN, hi = kNaN;
+namespace {
+
+// The lowest and highest value of the active series' points within window (every point
+// without one; NaN when none), and whether an active series with points has none there.
+struct TWindowValues {
+  double Lo = kNaN, Hi = kNaN;
+  bool SeriesOutside = false;
+};
+
+TWindowValues ValuesInWindow(std::span<const TFitSeries> series, std::optional<TXRange> window) {
+  TWindowValues v;
   for (const TFitSeries& s : series) {
     if (!s.Active || s.Points.empty()) continue;
     std::size_t first = 0, last = s.Points.size() - 1;
     if (window) {
       const auto vis = VisibleIndexes(s.Points, *window);
-      if (!vis) return std::nullopt;
+      if (!vis) {
+        v.SeriesOutside = true;
+        continue;
+      }
       first = vis->First;
       last = vis->Last;
     }
-    for (std::size_t i = first; i <= last; ++i) Widen(s.Points[i].Y, lo, hi);
+    for (std::size_t i = first; i <= last; ++i) Widen(s.Points[i].Y, v.Lo, v.Hi);
   }
-  return FitFrom(lo, hi, 0.06, 0.06);
+  return v;
+}
+
+}  // namespace
+
+std::optional<TAxisFit> AlignToWindow(std::span<const TFitSeries> series,
+                                      std::optional<TXRange> window) {
+  const TWindowValues v = ValuesInWindow(series, window);
+  if (v.SeriesOutside) return std::nullopt;
+  return FitFrom(v.Lo, v.Hi, 0.06, 0.06);
 }
 
 std::optional<TXRange> WindowValueRange(std::span<const TFitSeries> series,
                                         std::optional<TXRange> window) {
-  double lo = kNaN, hi = kNaN;
-  for (const TFitSeries& s : series) {
-    if (!s.Active || s.Points.empty()) continue;
-    std::size_t first = 0, last = s.Points.size() - 1;
-    if (window) {
-      const auto vis = VisibleIndexes(s.Points, *window);
-      if (!vis) continue;
-      first = vis->First;
-      last = vis->Last;
-    }
-    for (std::size_t i = first; i <= last; ++i) Widen(s.Points[i].Y, lo, hi);
-  }
-  if (std::isnan(lo)) return std::nullopt;
-  return TXRange{lo, hi};
+  const TWindowValues v = ValuesInWindow(series, window);
+  if (std::isnan(v.Lo)) return std::nullopt;
+  return TXRange{v.Lo, v.Hi};
 }
 
 std::optional<TXRange> ChartValueRange(std::span<const TFitSeries> series) {
