@@ -73,9 +73,9 @@ TPrintOutcome TChartPicture::Save(const QString& file, int width, QString* error
       if (!PdfFileComplete(out.TempName())) out.Fail(out.ProbeCause());
     } else {
       QByteArray bytes;
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
       if (format == TSheetFormat::kSvg) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setResolution(96);
@@ -85,11 +85,10 @@ TPrintOutcome TChartPicture::Save(const QString& file, int width, QString* error
         QCPPainter p(&svg);
         p.scale(scale, scale);
         Paint(p);
-      } else if (!Image(width).save(&buffer, "PNG")) {
-        out.Fail("Недостаточно памяти");
+      } else {
+        bytes = PngBytes(Image(width));
       }
-      if (bytes.isEmpty()) out.Fail("Недостаточно памяти");
-      WriteOutputBytes(out, bytes);
+      WritePictureBytes(out, bytes);
     }
     out.Commit();
     return TPrintOutcome::kDone;

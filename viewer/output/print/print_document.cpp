@@ -240,24 +240,30 @@ TPrintOutcome PrintDocumentToPicture(TPrintDocument& document, const QString& fi
                                      TSheetFormat format, QString* error) {
   try {
     TOutputFile out(file.toStdString());
-    QByteArray bytes;
-    if (format == TSheetFormat::kSvg) {
-      bytes = SvgOf(document);
-    } else {
-      const QRectF full = document.Layout().fullRectPoints();
-      const QImage image = RenderPage(document, 0, qRound(full.width() / 72.0 * kPictureDpi));
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
-      if (!image.save(&buffer, "PNG")) out.Fail("Недостаточно памяти");
-    }
-    if (bytes.isEmpty()) out.Fail("Недостаточно памяти");
-    WriteOutputBytes(out, bytes);
+    const QRectF full = document.Layout().fullRectPoints();
+    WritePictureBytes(
+        out, format == TSheetFormat::kSvg
+                 ? SvgOf(document)
+                 : PngBytes(RenderPage(document, 0, qRound(full.width() / 72.0 * kPictureDpi))));
     out.Commit();
     return TPrintOutcome::kDone;
   } catch (const TExportError& e) {
     if (error) *error = QString::fromStdString(e.what());
     return TPrintOutcome::kFailed;
   }
+}
+
+void WritePictureBytes(const TOutputFile& out, const QByteArray& bytes) {
+  if (bytes.isEmpty()) out.Fail("Недостаточно памяти");
+  WriteOutputBytes(out, bytes);
+}
+
+QByteArray PngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return bytes;
 }
 
 bool PdfFileComplete(const std::string& file) {

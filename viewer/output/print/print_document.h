@@ -102,6 +102,13 @@ TPrintOutcome PrintDocumentToPicture(TPrintDocument& document, const QString& fi
 // (TExportError naming the cause).
 void WriteOutputBytes(const TOutputFile& out, const QByteArray& bytes);
 
+// A picture's bytes written as WriteOutputBytes does; empty bytes (the picture could not be
+// made) fail the output with "Недостаточно памяти".
+void WritePictureBytes(const TOutputFile& out, const QByteArray& bytes);
+
+// The image as PNG bytes; empty when it could not be encoded.
+QByteArray PngBytes(const QImage& image);
+
 // Whether a PDF file ends as a complete one does: its last cross-reference table where
 // "startxref" says and "%%EOF" at the end. A writer that lost bytes (a full disk) leaves a
 // file that fails this.
