@@ -53,6 +53,31 @@ QString FileNamePart(QString text) {
   return text.trimmed();
 }
 
+// How an export in the window ended: cancelled from its progress window, failed with the
+// text the user reads, or done (neither).
+struct TExportRun {
+  bool cancelled = false;
+  QString failure;
+};
+
+// Runs work, an export into file, under the busy cursor and sorts how it ended.
+template <class Work>
+TExportRun RunExport(const QString& file, Work&& work) {
+  TExportRun run;
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  try {
+    work();
+  } catch (const TOutputCancelled&) {
+    run.cancelled = true;
+  } catch (const TExportError& e) {
+    run.failure = Q(e.what());
+  } catch (const std::exception& e) {
+    run.failure = Q(ExportFailureText(file.toStdString(), e.what()));
+  }
+  QApplication::restoreOverrideCursor();
+  return run;
+}
+
 // A print document with the sheet it reads kept alive beside it.
 template <class Document, class Sheet>
 class TOwningDocument : public output::TPrintDocument {
@@ -185,43 +210,38 @@ void TOutputActions::ExportExcel() {
   const TBusy busy(*this);
   output::TProgressWindow progress(&window_, QStringLiteral("в Excel"),
                                    QStringLiteral("Строка %1 из %2"));
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  QString failure;
-  bool cancelled = false;
   TExportResult result;
-  try {
+  const TExportRun run = RunExport(file, [&] {
     if (grid) {
       result = TWorkbookExport::Grid(*grid, names, file.toStdString(), progress.Callback());
     } else {
       const TJournalRowsSheet sheet(window_.FrameJournal()->Model().Rows());
       result = TWorkbookExport::Journal(sheet, names, file.toStdString(), progress.Callback());
     }
-  } catch (const TOutputCancelled&) {
-    cancelled = true;
-  } catch (const TExportError& e) {
-    failure = Q(e.what());
-  } catch (const std::exception& e) {
-    failure = Q(ExportFailureText(file.toStdString(), e.what()));
-  }
-  QApplication::restoreOverrideCursor();
+  });
   status->clear();
-  if (cancelled) {
+  if (run.cancelled) {
     status->setText(QStringLiteral("Экспорт в Excel отменён"));
     return;
   }
-  if (!failure.isEmpty()) {
-    WriteLog("[acExcelExecute] " + failure.toStdString());
-    box_(failure, QStringLiteral("Ошибка экспорта в Excel"));
+  if (!run.failure.isEmpty()) {
+    WriteLog("[acExcelExecute] " + run.failure.toStdString());
+    box_(run.failure, QStringLiteral("Ошибка экспорта в Excel"));
     return;
   }
+  ExportSaved(file, result, QStringLiteral("в Excel"), true);
+}
+
+void TOutputActions::ExportSaved(const QString& file, const TExportResult& result,
+                                 const QString& caption, bool openBook) {
   SavedStatus(file);
   window_.SetWorkDir(QFileInfo(file).absolutePath());
-  if (result.cut) box_(Q(result.warning), QStringLiteral("в Excel"));
-  if (OpenUrl && !OpenUrl(QUrl::fromLocalFile(file))) {
+  if (result.cut) box_(Q(result.warning), caption);
+  if (openBook && OpenUrl && !OpenUrl(QUrl::fromLocalFile(file))) {
     box_(QStringLiteral("Книга записана в файл \"%1\", но открыть её не удалось: нет "
                         "программы для файлов .xlsx.")
              .arg(QDir::toNativeSeparators(file)),
-         QStringLiteral("в Excel"));
+         caption);
   }
 }
 
@@ -601,12 +621,9 @@ void TOutputActions::ExportChartData(bool open) {
   }
   const TBusy busy(*this);
   output::TProgressWindow progress(&window_, caption, QStringLiteral("Точка %1 из %2"));
-  QApplication::setOverrideCursor(Qt::BusyCursor);
   const graphs::TXTimeMap times(window_.Engine().ctx, model);
-  QString failure;
-  bool cancelled = false;
   TExportResult result;
-  try {
+  const TExportRun run = RunExport(file, [&] {
     if (csv) {
       TOutputFile out(file.toStdString());
       {
@@ -620,33 +637,18 @@ void TOutputActions::ExportChartData(bool open) {
       result = TWorkbookExport::ChartData(graphs::ChartTables(model, selection), times, model.XKind,
                                           file.toStdString(), progress.Callback());
     }
-  } catch (const TOutputCancelled&) {
-    cancelled = true;
-  } catch (const TExportError& e) {
-    failure = Q(e.what());
-  } catch (const std::exception& e) {
-    failure = Q(ExportFailureText(file.toStdString(), e.what()));
-  }
-  QApplication::restoreOverrideCursor();
+  });
   window_.StatusPanel()->clear();
-  if (cancelled) {
+  if (run.cancelled) {
     window_.StatusPanel()->setText(QStringLiteral("Экспорт отменён"));
     return;
   }
-  if (!failure.isEmpty()) {
-    WriteLog("[acChartData] " + failure.toStdString());
-    box_(failure, caption);
+  if (!run.failure.isEmpty()) {
+    WriteLog("[acChartData] " + run.failure.toStdString());
+    box_(run.failure, caption);
     return;
   }
-  SavedStatus(file);
-  window_.SetWorkDir(QFileInfo(file).absolutePath());
-  if (result.cut) box_(Q(result.warning), caption);
-  if (open && !csv && OpenUrl && !OpenUrl(QUrl::fromLocalFile(file))) {
-    box_(QStringLiteral("Книга записана в файл \"%1\", но открыть её не удалось: нет "
-                        "программы для файлов .xlsx.")
-             .arg(QDir::toNativeSeparators(file)),
-         caption);
-  }
+  ExportSaved(file, result, caption, open && !csv);
 }
 
 }  // namespace kalmet::shell

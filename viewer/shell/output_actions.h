@@ -14,6 +14,10 @@
 
 class QCustomPlot;
 
+namespace kalmet {
+struct TExportResult;
+}  // namespace kalmet
+
 namespace kalmet::output {
 struct TSheetFooter;
 class TPrintDocument;
@@ -88,6 +92,10 @@ class TOutputActions : public QObject {
   output::TSheetFooter Footer() const;
   // "Сохранено: <file>" in the status panel.
   void SavedStatus(const QString& file);
+  // The end of an export that was written: the status, the work folder, a box for rows cut
+  // off, and with openBook the workbook opened (a box when no program opens .xlsx).
+  void ExportSaved(const QString& file, const TExportResult& result, const QString& caption,
+                   bool openBook);
 
   // Marks an output under way for its scope.
   class TBusy {
